@@ -1,0 +1,21 @@
+# Compiler settings shared by every target of the project.
+
+option(BRIGHTLEAF_BUILD_TESTS "Build the tests" ON)
+option(BRIGHTLEAF_BUILD_BENCHMARKS "Build the benchmarks" OFF)
+option(BRIGHTLEAF_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+find_program(BRIGHTLEAF_CCACHE ccache)
+if(BRIGHTLEAF_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER "${BRIGHTLEAF_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${BRIGHTLEAF_CCACHE}")
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(BRIGHTLEAF_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)

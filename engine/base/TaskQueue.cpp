@@ -1,0 +1,44 @@
+#include "engine/base/TaskQueue.h"
+
+namespace engine {
+
+void TaskQueue::post(std::function<void()> task)
+{
+    std::lock_guard lock(m_mutex);
+    m_tasks.push_back(std::move(task));
+}
+
+size_t TaskQueue::runPending()
+{
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(m_mutex);
+        tasks.swap(m_tasks);
+    }
+    for (auto& task : tasks) {
+        if (task)
+            task();
+    }
+    return tasks.size();
+}
+
+size_t TaskQueue::pendingCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tasks.size();
+}
+
+void TaskQueue::clear()
+{
+    std::vector<std::function<void()>> dropped;
+    std::lock_guard lock(m_mutex);
+    dropped.swap(m_tasks);
+}
+
+TaskQueue& engineThreadQueue()
+{
+    static TaskQueue queue;
+    return queue;
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+// A thread-safe queue of functions that the engine thread runs at the start of
+// its next frame. Workers (HTTP, Socket.IO, the sound preloader) hand their
+// results back through it so that only the engine thread touches nodes.
+class TaskQueue {
+public:
+    void post(std::function<void()> task);
+    // Runs the tasks queued before the call, in order. Tasks that those tasks
+    // post wait for the next call, so one frame never spins forever.
+    size_t runPending();
+    size_t pendingCount() const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::function<void()>> m_tasks;
+};
+
+// The process-wide queue the director drains every frame.
+TaskQueue& engineThreadQueue();
+
+inline void runOnEngineThread(std::function<void()> task)
+{
+    engineThreadQueue().post(std::move(task));
+}
+
+} // namespace engine

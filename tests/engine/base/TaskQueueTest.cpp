@@ -1,0 +1,47 @@
+#include "engine/base/TaskQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(TaskQueueTest, RunsTasksInOrderAndDefersTasksPostedWhileRunning)
+{
+    engine::TaskQueue queue;
+    std::vector<int> order;
+    queue.post([&] { order.push_back(1); });
+    queue.post([&] {
+        order.push_back(2);
+        queue.post([&] { order.push_back(3); });
+    });
+    EXPECT_EQ(queue.runPending(), 2u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(queue.runPending(), 1u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(TaskQueueTest, TasksFromManyThreadsAllArrive)
+{
+    engine::TaskQueue queue;
+    int sum = 0; // only touched by the thread that runs the queue
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&queue, &sum] {
+            for (int i = 0; i < 1000; ++i)
+                queue.post([&sum] { ++sum; });
+        });
+    }
+    size_t ran = 0;
+    while (ran < 4000)
+        ran += queue.runPending();
+    for (auto& w : workers)
+        w.join();
+    ran += queue.runPending();
+    EXPECT_EQ(ran, 4000u);
+    EXPECT_EQ(sum, 4000);
+}
+
+} // namespace
