@@ -1,0 +1,12 @@
+#pragma once
+
+// A screen or overlay whose buttons the wait overlay switches off while the
+// Java activity is busy (a store purchase) and on again afterwards.
+class KDButtonToggle {
+public:
+    virtual void buttonEnable() = 0;
+    virtual void buttonDisable() = 0;
+
+protected:
+    ~KDButtonToggle() = default;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/JavaBridge.h"
+#include "platform/host/HostDialogs.h"
+#include "platform/host/HostSandbox.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    std::string memberId;    // empty: made once and kept in the data dir
+    std::string versionCode; // empty: the build's own
+    std::string packageName = "org.brightleaf.quiz";
+    std::string dataDir;     // the writable path, ending in "/"
+    bool autoStart = true;
+    bool androidInit = true;
+};
+
+// One call the game made into the Java activity, or one callback the host
+// made into the game, with the virtual time it happened at.
+struct HostCall {
+    std::string method;
+    std::vector<JniArgument> args;
+    double time = 0;
+};
+
+// Stands where the Java activity would be: it answers the static methods of
+// the bridge's table and calls the game's native callbacks back, always on
+// the engine thread at the next frame, as the Java activity posts them.
+class Host : public JavaActivity {
+public:
+    // `clock` gives the engine's time in seconds for the log.
+    Host(HostOptions options, std::function<double()> clock);
+    ~Host() override;
+
+    bool callStaticVoidMethod(const char* className, const JniMethod& method,
+                              const std::vector<JniArgument>& args) override;
+    std::optional<bool> callStaticBooleanMethod(const char* className, const JniMethod& method,
+                                                const std::vector<JniArgument>& args) override;
+    std::optional<std::string> callStaticStringMethod(const char* className, const JniMethod& method,
+                                                      const std::vector<JniArgument>& args) override;
+
+    const std::string& memberId() const { return m_memberId; }
+    const std::string& versionCode() const { return m_versionCode; }
+    const std::string& packageName() const { return m_options.packageName; }
+
+    HostSandbox& sandbox() { return m_sandbox; }
+    const HostSandbox& sandbox() const { return m_sandbox; }
+
+    const HostDialogs& dialogs() const { return m_dialogs; }
+    // Answers the newest open dialog with its tag; false when none is open.
+    bool answerDialog(DialogButton button);
+
+    // One physical press of the back key: the engine's key dispatch first; a
+    // press that no scene listener takes is reported through
+    // NativeJniOnBackPressed, so each press reaches the game once.
+    void pressBack();
+
+    const std::vector<HostCall>& log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+    bool logHolds(const std::string& method) const;
+
+private:
+    using Handler = std::function<void(const std::vector<JniArgument>&)>;
+
+    void record(const std::string& method, const std::vector<JniArgument>& args);
+    // Posts a native callback to the engine thread and logs it when it runs.
+    void deliver(const std::string& callback, std::vector<JniArgument> args, std::function<void()> call);
+    void loadOrMakeMemberId();
+    bool knows(const char* className, const JniMethod& method) const;
+
+    void showInApp(int pack);
+    void offerWallPointCheck();
+
+    HostOptions m_options;
+    std::function<double()> m_clock;
+    HostSandbox m_sandbox;
+    HostDialogs m_dialogs;
+    std::vector<HostCall> m_log;
+    std::string m_memberId;
+    std::string m_versionCode;
+    // Callbacks posted to the engine thread check this before touching the host.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
