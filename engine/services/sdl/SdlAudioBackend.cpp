@@ -1,0 +1,284 @@
+#include "engine/services/sdl/SdlAudioBackend.h"
+
+#include "engine/base/FileUtils.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr int kFirstChannelCount = 16;
+constexpr int kMostChannels = 64;
+
+int mixerVolume(float volume)
+{
+    return std::clamp(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+}
+
+bool openMixer()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct SdlAudioBackend::Impl {
+    bool open = false;
+    std::map<std::string, Mix_Chunk*> chunks;
+    std::map<std::string, Mix_Music*> music;
+    std::string currentMusic;
+    std::vector<unsigned> channelEffect; // the effect id each channel last played
+    std::set<std::string> reported;
+    float effectsVolume = 1.0f;
+    float musicVolume = 1.0f;
+
+    void reportOnce(const std::string& path, const char* what)
+    {
+        if (reported.insert(path).second)
+            std::cerr << "audio: " << what << " " << path << ": " << Mix_GetError() << "\n";
+    }
+
+    std::string fullPath(const std::string& path) const
+    {
+        return FileUtils::getInstance().fullPathForFilename(path);
+    }
+
+    Mix_Chunk* chunk(const std::string& path)
+    {
+        if (!open)
+            return nullptr;
+        const auto found = chunks.find(path);
+        if (found != chunks.end())
+            return found->second;
+        Mix_Chunk* loaded = Mix_LoadWAV(fullPath(path).c_str());
+        if (!loaded) {
+            reportOnce(path, "cannot load effect");
+            return nullptr;
+        }
+        chunks.emplace(path, loaded);
+        return loaded;
+    }
+
+    Mix_Music* track(const std::string& path)
+    {
+        if (!open)
+            return nullptr;
+        const auto found = music.find(path);
+        if (found != music.end())
+            return found->second;
+        Mix_Music* loaded = Mix_LoadMUS(fullPath(path).c_str());
+        if (!loaded) {
+            reportOnce(path, "cannot load music");
+            return nullptr;
+        }
+        music.emplace(path, loaded);
+        return loaded;
+    }
+
+    int playOnFreeChannel(Mix_Chunk* sound, bool loop)
+    {
+        int channel = Mix_PlayChannel(-1, sound, loop ? -1 : 0);
+        const int count = static_cast<int>(channelEffect.size());
+        if (channel < 0 && count < kMostChannels) {
+            // Every channel is busy: a burst of clicks should not drop the
+            // newest one, so grow the mixer a little.
+            channelEffect.resize(static_cast<size_t>(Mix_AllocateChannels(std::min(count * 2, kMostChannels))), 0);
+            channel = Mix_PlayChannel(-1, sound, loop ? -1 : 0);
+        }
+        return channel;
+    }
+
+    int channelOf(unsigned id) const
+    {
+        for (size_t channel = 0; channel < channelEffect.size(); ++channel) {
+            if (channelEffect[channel] == id && Mix_Playing(static_cast<int>(channel)))
+                return static_cast<int>(channel);
+        }
+        return -1;
+    }
+
+    void freeMusic(const std::string& path)
+    {
+        const auto found = music.find(path);
+        if (found == music.end())
+            return;
+        Mix_FreeMusic(found->second);
+        music.erase(found);
+    }
+};
+
+SdlAudioBackend::SdlAudioBackend()
+    : m_impl(std::make_unique<Impl>())
+{
+    bool open = openMixer();
+    if (!open) {
+        // No sound card (a server, a container): SDL's dummy driver keeps the
+        // mixer, and so the game's timing of sounds, the same as on a device.
+        std::cerr << "audio: no audio device (" << SDL_GetError() << "), using the dummy driver\n";
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        open = openMixer();
+    }
+    if (!open) {
+        std::cerr << "audio: no mixer (" << Mix_GetError() << "); the game stays silent\n";
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    m_impl->open = true;
+    m_impl->channelEffect.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannelCount)), 0);
+}
+
+SdlAudioBackend::~SdlAudioBackend()
+{
+    if (!m_impl->open)
+        return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, sound] : m_impl->chunks)
+        Mix_FreeChunk(sound);
+    for (auto& [path, track] : m_impl->music)
+        Mix_FreeMusic(track);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioBackend::isOpen() const
+{
+    return m_impl->open;
+}
+
+void SdlAudioBackend::playEffect(unsigned id, const std::string& path, bool loop, const EffectParams& params)
+{
+    Mix_Chunk* sound = m_impl->chunk(path);
+    if (!sound)
+        return;
+    const int channel = m_impl->playOnFreeChannel(sound, loop);
+    if (channel < 0)
+        return;
+    m_impl->channelEffect[static_cast<size_t>(channel)] = id;
+    Mix_Volume(channel, mixerVolume(m_impl->effectsVolume * std::clamp(params.gain, 0.0f, 1.0f)));
+    // Pan runs from -1 (left) to 1 (right). The mixer has no pitch control;
+    // the game only ever plays at pitch 1.
+    const float pan = std::isfinite(params.pan) ? std::clamp(params.pan, -1.0f, 1.0f) : 0.0f;
+    const int right = std::clamp(static_cast<int>(std::lround((pan + 1.0f) * 127.5f)), 0, 255);
+    Mix_SetPanning(channel, static_cast<Uint8>(255 - right), static_cast<Uint8>(right));
+}
+
+void SdlAudioBackend::stopEffect(unsigned id)
+{
+    if (!m_impl->open)
+        return;
+    const int channel = m_impl->channelOf(id);
+    if (channel >= 0)
+        Mix_HaltChannel(channel);
+}
+
+void SdlAudioBackend::stopAllEffects()
+{
+    if (m_impl->open)
+        Mix_HaltChannel(-1);
+}
+
+void SdlAudioBackend::pauseAllEffects()
+{
+    if (m_impl->open)
+        Mix_Pause(-1);
+}
+
+void SdlAudioBackend::resumeAllEffects()
+{
+    if (m_impl->open)
+        Mix_Resume(-1);
+}
+
+void SdlAudioBackend::preloadEffect(const std::string& path)
+{
+    m_impl->chunk(path);
+}
+
+void SdlAudioBackend::unloadEffect(const std::string& path)
+{
+    const auto found = m_impl->chunks.find(path);
+    if (found == m_impl->chunks.end())
+        return;
+    // Freeing a chunk halts the channels that still play it.
+    Mix_FreeChunk(found->second);
+    m_impl->chunks.erase(found);
+}
+
+void SdlAudioBackend::setEffectsVolume(float volume)
+{
+    m_impl->effectsVolume = volume;
+    if (m_impl->open)
+        Mix_Volume(-1, mixerVolume(volume));
+}
+
+void SdlAudioBackend::preloadMusic(const std::string& path)
+{
+    m_impl->track(path);
+}
+
+void SdlAudioBackend::playMusic(const std::string& path, bool loop)
+{
+    Mix_Music* track = m_impl->track(path);
+    if (!track)
+        return;
+    Mix_HaltMusic();
+    if (Mix_PlayMusic(track, loop ? -1 : 0) != 0) {
+        m_impl->reportOnce(path, "cannot play music");
+        return;
+    }
+    Mix_VolumeMusic(mixerVolume(m_impl->musicVolume));
+    m_impl->currentMusic = path;
+}
+
+void SdlAudioBackend::stopMusic(MusicData data)
+{
+    if (!m_impl->open)
+        return;
+    Mix_HaltMusic();
+    if (data == MusicData::Release && !m_impl->currentMusic.empty())
+        m_impl->freeMusic(m_impl->currentMusic);
+    m_impl->currentMusic.clear();
+}
+
+void SdlAudioBackend::pauseMusic()
+{
+    if (m_impl->open)
+        Mix_PauseMusic();
+}
+
+void SdlAudioBackend::resumeMusic()
+{
+    if (m_impl->open)
+        Mix_ResumeMusic();
+}
+
+bool SdlAudioBackend::isMusicPlaying() const
+{
+    return m_impl->open && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+void SdlAudioBackend::setMusicVolume(float volume)
+{
+    m_impl->musicVolume = volume;
+    if (m_impl->open)
+        Mix_VolumeMusic(mixerVolume(volume));
+}
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/services/AudioBackend.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// Plays sounds with SDL_mixer. Where no audio device can be opened it falls
+// back to SDL's dummy driver, and failing that stays silent: the game runs
+// the same either way. A sound file that is missing or cannot be decoded is
+// logged once and then ignored.
+class SdlAudioBackend : public AudioBackend {
+public:
+    SdlAudioBackend();
+    ~SdlAudioBackend() override;
+
+    // Whether a mixer (a real device or the dummy driver) is open.
+    bool isOpen() const;
+
+    void playEffect(unsigned id, const std::string& path, bool loop, const EffectParams& params) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
+    void setEffectsVolume(float volume) override;
+
+    void preloadMusic(const std::string& path) override;
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic(MusicData data) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    bool isMusicPlaying() const override;
+    void setMusicVolume(float volume) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace engine
