@@ -32,6 +32,7 @@ public:
     bool isOpaque() const { return m_opaque; }
 
 private:
+    friend class TextureCache; // keeps its textures without going through the autorelease pool
     Texture(int width, int height, std::vector<uint32_t> pixels, std::string path);
 
     int m_width = 0;
