@@ -1,0 +1,8 @@
+# The game's utilities: text, numbers and Base64 (no engine nodes needed).
+add_library(game_utils STATIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/app/KDBase64.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/app/KDUtils.cpp
+)
+target_include_directories(game_utils PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}")
+target_link_libraries(game_utils PUBLIC engine_base)
+target_link_libraries(brightleaf_game INTERFACE game_utils)

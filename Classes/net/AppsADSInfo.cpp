@@ -1,0 +1,4 @@
+#include "net/AppsADSInfo.h"
+
+RefList<AppsADSInfoItem> AppsADSInfo::ADSList;
+RefList<AppsADSInfoItem> AppsADSInfo::ADSDialogList;

@@ -1,0 +1,9 @@
+#include "net/AppsInfoItem.h"
+
+AppsInfoItem* AppsInfoItem::create()
+{
+    auto* item = new AppsInfoItem();
+    item->init();
+    item->autorelease();
+    return item;
+}

@@ -1,0 +1,8 @@
+#include "net/KDOfferwallInfo.h"
+
+RefList<KDOfferwallInfoItem> KDOfferwallInfo::KDOfferwallInfoList;
+
+void KDOfferwallInfo::reSet()
+{
+    KDOfferwallInfoList.clear();
+}

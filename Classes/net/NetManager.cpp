@@ -1,0 +1,158 @@
+#include "net/NetManager.h"
+
+#include "engine/base/TaskQueue.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+#include "net/NetManagerDelegate.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+namespace {
+
+std::string& baseUrl()
+{
+    static std::string url = NetManager::kDefaultBaseUrl;
+    return url;
+}
+
+} // namespace
+
+void NetManager::setBaseUrl(const std::string& url)
+{
+    baseUrl() = url;
+}
+
+const std::string& NetManager::getBaseUrl()
+{
+    return baseUrl();
+}
+
+NetManager::NetManager()
+    : m_liveness(std::make_shared<NetManager*>(this))
+{
+}
+
+NetManager::~NetManager()
+{
+    stopResponseCallBack();
+}
+
+void NetManager::execute(const char* path, ...)
+{
+    // Bodies and URLs are sent whole whatever their length: the server would
+    // misread a cut-off Base64 value as a different one.
+    bool built = false;
+    std::string url;
+    std::string body;
+    va_list fields;
+    va_start(fields, path);
+    try {
+        if (path) {
+            for (int i = 0;; ++i) {
+                const char* text = va_arg(fields, const char*);
+                if (!text)
+                    break;
+                if (i % 2 == 0) {
+                    if (i > 0)
+                        body += '&';
+                    body += text;
+                    body += '=';
+                } else {
+                    body += text;
+                }
+            }
+            url = getBaseUrl() + path;
+            built = true;
+        }
+    } catch (const std::bad_alloc&) {
+        built = false;
+    }
+    va_end(fields);
+
+    if (!built) {
+        reportFailLater();
+        return;
+    }
+    httpPost(url.c_str(), body.c_str());
+}
+
+void NetManager::httpPost(const char* url, const char* body)
+{
+    if (!url) {
+        reportFailLater();
+        return;
+    }
+    stopResponseCallBack();
+
+    auto* request = new engine::HttpRequest();
+    request->setUrl(url);
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setHeaders({kContentType});
+    request->setResponseCallback([this](engine::HttpClient* client, engine::HttpResponse* response) {
+        onHttpRequestCompleted(client, response);
+    });
+    if (body)
+        request->setRequestData(body, std::strlen(body));
+
+    // The maker's reference stays with the channel while the request is
+    // pending, so detaching it later is safe even if the client has dropped
+    // the request by then (it does when it shuts down).
+    m_pendingRequest = request;
+    engine::HttpClient::getInstance()->sendImmediate(request);
+}
+
+void NetManager::onHttpRequestCompleted(engine::HttpClient*, engine::HttpResponse* response)
+{
+    forgetPendingRequest();
+    // The delegate may delete this channel from inside its callback: nothing
+    // of this object is touched after the call.
+    NetManagerDelegate* delegate = m_delegate;
+    if (!response || !response->isSucceed()) {
+        if (delegate)
+            delegate->onFail();
+        return;
+    }
+
+    const std::vector<char>& data = response->getResponseData();
+    std::string text;
+    text.reserve(data.size());
+    for (char byte : data) {
+        if (byte != '\0')
+            text.push_back(byte);
+    }
+    if (delegate)
+        delegate->onSuccess(text.c_str());
+}
+
+void NetManager::stopResponseCallBack()
+{
+    if (!m_pendingRequest)
+        return;
+    m_pendingRequest->setResponseCallback(nullptr);
+    forgetPendingRequest();
+}
+
+void NetManager::forgetPendingRequest()
+{
+    engine::HttpRequest* request = m_pendingRequest;
+    m_pendingRequest = nullptr;
+    if (request)
+        request->release();
+}
+
+void NetManager::reportFailLater()
+{
+    std::weak_ptr<NetManager*> liveness = m_liveness;
+    engine::runOnEngineThread([liveness]() {
+        auto alive = liveness.lock();
+        if (!alive)
+            return;
+        NetManager* self = *alive;
+        alive.reset();
+        if (self->m_delegate)
+            self->m_delegate->onFail();
+    });
+}

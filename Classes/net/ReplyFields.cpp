@@ -1,0 +1,65 @@
+#include "net/ReplyFields.h"
+
+#include <json/reader.h>
+#include <json/value.h>
+
+#include <cstring>
+#include <memory>
+
+bool ReplyFields::parse(const char* body, Json::Value& out)
+{
+    if (!body)
+        return false;
+    try {
+        Json::CharReaderBuilder builder;
+        builder["allowComments"] = true;
+        builder["collectComments"] = false;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        return reader->parse(body, body + std::strlen(body), &out, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int ReplyFields::resultOf(const Json::Value& reply)
+{
+    return intOf(reply, "result", kNoAnswer);
+}
+
+int ReplyFields::intOf(const Json::Value& object, const char* key, int fallback)
+{
+    if (!object.isObject())
+        return fallback;
+    const Json::Value* value = object.find(key, key + std::strlen(key));
+    // isInt also admits integral doubles within range, and asInt then cannot throw.
+    if (!value || !value->isInt())
+        return fallback;
+    return value->asInt();
+}
+
+std::string ReplyFields::textOf(const Json::Value& object, const char* key, const std::string& fallback)
+{
+    if (!object.isObject())
+        return fallback;
+    const Json::Value* value = object.find(key, key + std::strlen(key));
+    if (!value || !value->isString())
+        return fallback;
+    return value->asString();
+}
+
+const Json::Value* ReplyFields::arrayOf(const Json::Value& object, const char* key)
+{
+    if (!object.isObject())
+        return nullptr;
+    const Json::Value* value = object.find(key, key + std::strlen(key));
+    return value && value->isArray() ? value : nullptr;
+}
+
+std::string ReplyFields::textAt(const Json::Value& array, unsigned index)
+{
+    if (!array.isArray() || index >= array.size())
+        return {};
+    const Json::Value& value = array[index];
+    return value.isString() ? value.asString() : std::string();
+}

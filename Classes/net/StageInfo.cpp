@@ -1,0 +1,8 @@
+#include "net/StageInfo.h"
+
+RefList<StageInfoItem> StageInfo::stageInfoList;
+
+void StageInfo::reSet()
+{
+    stageInfoList.clear();
+}

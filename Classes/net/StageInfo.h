@@ -1,0 +1,15 @@
+#pragma once
+
+#include "net/RefList.h"
+#include "net/StageInfoItem.h"
+
+// The question catalogue of all stages, in the order of the reply: element i
+// holds stage i + 1.
+class StageInfo {
+public:
+    StageInfo() = delete;
+
+    static RefList<StageInfoItem> stageInfoList;
+
+    static void reSet();
+};
