@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -35,9 +36,31 @@ bool openMixer()
     return true;
 }
 
+// SDL keeps per-thread data (its error text) that it frees only for threads
+// it made itself. A call from another thread, such as the loading scene's
+// preload worker, drops that data on the way out so the thread ends clean.
+class ForeignThreadCleanup {
+public:
+    explicit ForeignThreadCleanup(std::thread::id owner)
+        : m_foreign(std::this_thread::get_id() != owner)
+    {
+    }
+    ~ForeignThreadCleanup()
+    {
+        if (m_foreign)
+            SDL_TLSCleanup();
+    }
+    ForeignThreadCleanup(const ForeignThreadCleanup&) = delete;
+    ForeignThreadCleanup& operator=(const ForeignThreadCleanup&) = delete;
+
+private:
+    bool m_foreign;
+};
+
 } // namespace
 
 struct SdlAudioBackend::Impl {
+    std::thread::id owner = std::this_thread::get_id();
     bool open = false;
     std::map<std::string, Mix_Chunk*> chunks;
     std::map<std::string, Mix_Music*> music;
@@ -65,7 +88,18 @@ struct SdlAudioBackend::Impl {
         const auto found = chunks.find(path);
         if (found != chunks.end())
             return found->second;
-        Mix_Chunk* loaded = Mix_LoadWAV(fullPath(path).c_str());
+        // The file is read here and handed over as memory that this code
+        // closes itself: SDL_mixer 2.6 leaks its own file handle when a file
+        // is too short to hold a header.
+        Mix_Chunk* loaded = nullptr;
+        const auto bytes = FileUtils::getInstance().getDataFromFile(path);
+        if (bytes && !bytes->empty()) {
+            SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+            if (source) {
+                loaded = Mix_LoadWAV_RW(source, 0);
+                SDL_RWclose(source);
+            }
+        }
         if (!loaded) {
             reportOnce(path, "cannot load effect");
             return nullptr;
@@ -155,6 +189,10 @@ SdlAudioBackend::~SdlAudioBackend()
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The last part of SDL to go shuts SDL down, which also frees what it
+    // kept for this thread.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+        SDL_Quit();
 }
 
 bool SdlAudioBackend::isOpen() const
@@ -162,8 +200,14 @@ bool SdlAudioBackend::isOpen() const
     return m_impl->open;
 }
 
+bool SdlAudioBackend::isEffectPlaying(unsigned id) const
+{
+    return m_impl->open && m_impl->channelOf(id) >= 0;
+}
+
 void SdlAudioBackend::playEffect(unsigned id, const std::string& path, bool loop, const EffectParams& params)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     Mix_Chunk* sound = m_impl->chunk(path);
     if (!sound)
         return;
@@ -181,6 +225,7 @@ void SdlAudioBackend::playEffect(unsigned id, const std::string& path, bool loop
 
 void SdlAudioBackend::stopEffect(unsigned id)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     if (!m_impl->open)
         return;
     const int channel = m_impl->channelOf(id);
@@ -190,29 +235,34 @@ void SdlAudioBackend::stopEffect(unsigned id)
 
 void SdlAudioBackend::stopAllEffects()
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     if (m_impl->open)
         Mix_HaltChannel(-1);
 }
 
 void SdlAudioBackend::pauseAllEffects()
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     if (m_impl->open)
         Mix_Pause(-1);
 }
 
 void SdlAudioBackend::resumeAllEffects()
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     if (m_impl->open)
         Mix_Resume(-1);
 }
 
 void SdlAudioBackend::preloadEffect(const std::string& path)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     m_impl->chunk(path);
 }
 
 void SdlAudioBackend::unloadEffect(const std::string& path)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     const auto found = m_impl->chunks.find(path);
     if (found == m_impl->chunks.end())
         return;
@@ -223,6 +273,7 @@ void SdlAudioBackend::unloadEffect(const std::string& path)
 
 void SdlAudioBackend::setEffectsVolume(float volume)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     m_impl->effectsVolume = volume;
     if (m_impl->open)
         Mix_Volume(-1, mixerVolume(volume));
@@ -230,11 +281,13 @@ void SdlAudioBackend::setEffectsVolume(float volume)
 
 void SdlAudioBackend::preloadMusic(const std::string& path)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     m_impl->track(path);
 }
 
 void SdlAudioBackend::playMusic(const std::string& path, bool loop)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     Mix_Music* track = m_impl->track(path);
     if (!track)
         return;
@@ -249,6 +302,7 @@ void SdlAudioBackend::playMusic(const std::string& path, bool loop)
 
 void SdlAudioBackend::stopMusic(MusicData data)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     if (!m_impl->open)
         return;
     Mix_HaltMusic();
@@ -259,12 +313,14 @@ void SdlAudioBackend::stopMusic(MusicData data)
 
 void SdlAudioBackend::pauseMusic()
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     if (m_impl->open)
         Mix_PauseMusic();
 }
 
 void SdlAudioBackend::resumeMusic()
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     if (m_impl->open)
         Mix_ResumeMusic();
 }
@@ -276,6 +332,7 @@ bool SdlAudioBackend::isMusicPlaying() const
 
 void SdlAudioBackend::setMusicVolume(float volume)
 {
+    const ForeignThreadCleanup cleanup(m_impl->owner);
     m_impl->musicVolume = volume;
     if (m_impl->open)
         Mix_VolumeMusic(mixerVolume(volume));

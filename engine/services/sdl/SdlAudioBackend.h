@@ -18,6 +18,8 @@ public:
 
     // Whether a mixer (a real device or the dummy driver) is open.
     bool isOpen() const;
+    // Whether the effect with that id is still sounding.
+    bool isEffectPlaying(unsigned id) const;
 
     void playEffect(unsigned id, const std::string& path, bool loop, const EffectParams& params) override;
     void stopEffect(unsigned id) override;

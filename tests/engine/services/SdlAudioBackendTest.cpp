@@ -1,0 +1,129 @@
+#include "engine/base/FileUtils.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/RecordingAudioBackend.h"
+#include "engine/services/sdl/SdlAudioBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A second of 16-bit mono silence with a faint square wave: a real WAV file.
+void writeWav(const fs::path& path)
+{
+    constexpr uint32_t rate = 22050;
+    constexpr uint32_t samples = rate;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + samples * 2);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
+}
+
+class SdlAudioBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
+
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() / ("bl-audio-" + std::to_string(::getpid()));
+        fs::create_directories(m_root / "sounds");
+        writeWav(m_root / "sounds/tone.wav");
+        std::ofstream(m_root / "sounds/broken.mp3") << "not a sound";
+        engine::FileUtils::getInstance().setAssetRoot(m_root.string());
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    fs::path m_root;
+};
+
+TEST_F(SdlAudioBackendTest, PlaysAndStopsEffectsByIdAndMusic)
+{
+    engine::SdlAudioBackend backend;
+    ASSERT_TRUE(backend.isOpen());
+    backend.preloadEffect("sounds/tone.wav");
+    backend.playEffect(1, "sounds/tone.wav", true, {});
+    backend.playEffect(2, "sounds/tone.wav", true, {1.0f, -1.0f, 0.5f});
+    EXPECT_TRUE(backend.isEffectPlaying(1));
+    EXPECT_TRUE(backend.isEffectPlaying(2));
+    backend.stopEffect(1);
+    EXPECT_FALSE(backend.isEffectPlaying(1));
+    EXPECT_TRUE(backend.isEffectPlaying(2));
+    backend.stopAllEffects();
+    EXPECT_FALSE(backend.isEffectPlaying(2));
+
+    backend.playMusic("sounds/tone.wav", true);
+    EXPECT_TRUE(backend.isMusicPlaying());
+    backend.pauseMusic();
+    EXPECT_FALSE(backend.isMusicPlaying());
+    backend.resumeMusic();
+    EXPECT_TRUE(backend.isMusicPlaying());
+    backend.stopMusic(engine::MusicData::Release);
+    EXPECT_FALSE(backend.isMusicPlaying());
+}
+
+TEST_F(SdlAudioBackendTest, MissingOrUndecodableFilesAreIgnored)
+{
+    engine::SdlAudioBackend backend;
+    for (const char* path : {"sounds/missing.mp3", "sounds/broken.mp3", ""}) {
+        SCOPED_TRACE(path);
+        backend.preloadEffect(path);
+        backend.playEffect(7, path, false, {});
+        EXPECT_FALSE(backend.isEffectPlaying(7));
+        backend.playMusic(path, true);
+        EXPECT_FALSE(backend.isMusicPlaying());
+        backend.unloadEffect(path);
+    }
+}
+
+TEST_F(SdlAudioBackendTest, BurstOfEffectsGetsChannelsAndUnloadStopsThem)
+{
+    engine::SdlAudioBackend backend;
+    for (unsigned id = 1; id <= 40; ++id)
+        backend.playEffect(id, "sounds/tone.wav", true, {});
+    EXPECT_TRUE(backend.isEffectPlaying(40));
+    backend.unloadEffect("sounds/tone.wav");
+    EXPECT_FALSE(backend.isEffectPlaying(40));
+}
+
+TEST_F(SdlAudioBackendTest, WorkerPreloadsThroughTheEngineWhilePlaying)
+{
+    engine::AudioEngine audio(std::make_unique<engine::RecordingAudioBackend>(std::make_unique<engine::SdlAudioBackend>()));
+    std::thread worker([&] {
+        for (int round = 0; round < 50; ++round) {
+            audio.stopBackgroundMusic();
+            audio.stopAllEffects();
+            audio.preloadEffect("sounds/tone.wav");
+            audio.preloadBackgroundMusic("sounds/tone.wav");
+        }
+    });
+    for (int round = 0; round < 50; ++round)
+        audio.stopEffect(audio.playEffect("sounds/tone.wav"));
+    worker.join();
+    audio.playBackgroundMusic("sounds/tone.wav", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(audio.recording()->record().preloaded.size(), 100u);
+}
+
+} // namespace
