@@ -4,17 +4,20 @@
 import { Match } from './match.js';
 import { buildQuestionPool, drawQuestions } from './questions.js';
 import { parseObject, readText, readInt, chatText } from './payload.js';
-import { leaveLobby } from './lobby.js';
+import { broadcastLobby } from './lobby.js';
 import { botsOnQuestion, botsOnStart, botsOnWin } from './bots.js';
 
 export function startMatch(ctx, players, { friendly }) {
   const questions = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
   const match = new Match({ id: ctx.nextMatchId++, players, questions, friendly });
+  let leftLobby = 0;
   for (const p of players) {
-    leaveLobby(ctx, p, { toMatch: true });
+    if (ctx.state.leaveLobby(p)) leftLobby += 1;
     p.match = match;
   }
   ctx.state.addMatch(match);
+  // Those still waiting see the count drop; the players leaving for a match are not announced.
+  if (leftLobby > 0) broadcastLobby(ctx, 'wW', { c: ctx.state.lobbyCount });
   match.broadcast('md', match.foundPayload());
   ctx.log.info(`realtime: match ${match.id} formed: ${players.map((p) => p.nickname).join(', ')}`);
   botsOnStart(ctx, match);
@@ -92,7 +95,8 @@ export function submitWord(ctx, match, player, { claimed, stage, word }) {
 function addScore(ctx, player) {
   if (player.bot) return;
   try {
-    player.score = ctx.services.members.addScore(player.memberId, 1);
+    const score = ctx.services.members.addScore(player.memberId, 1);
+    if (Number.isSafeInteger(score)) player.score = score;
   } catch (error) {
     // The race goes on; only the stored total misses this point.
     ctx.log.error(`realtime: could not add a point for ${player.nickname}: ${error?.message ?? error}`);

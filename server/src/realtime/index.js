@@ -35,7 +35,7 @@ function guarded(ctx, name, fn) {
 function leaveEverything(ctx, player) {
   dropInvitationsOf(ctx, player);
   leaveQueue(ctx, player);
-  leaveLobby(ctx, player, { toMatch: false });
+  leaveLobby(ctx, player);
   leaveMatch(ctx, player);
   ctx.state.release(player);
 }

@@ -53,12 +53,9 @@ export function enterWaitingRoom(ctx, socket, arg) {
   player.send('tP', { c: ctx.state.connectionCount });
 }
 
-// Takes a player out of the waiting room. A player who closes the room is announced with "wrL";
-// one who leaves it for a match only changes the count ("wW").
-export function leaveLobby(ctx, player, { toMatch }) {
-  if (!ctx.state.leaveLobby(player)) return;
-  if (toMatch) broadcastLobby(ctx, 'wW', { c: ctx.state.lobbyCount });
-  else broadcastLobby(ctx, 'wrL', { n: player.nickname, c: ctx.state.lobbyCount });
+// A player who closes the waiting room (or loses the connection) is announced with "wrL".
+export function leaveLobby(ctx, player) {
+  if (ctx.state.leaveLobby(player)) broadcastLobby(ctx, 'wrL', { n: player.nickname, c: ctx.state.lobbyCount });
 }
 
 // "wrM": the chat text itself, relayed to the whole room as "nickname : message".

@@ -1,0 +1,88 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startRealtime, memoryServices, membersNamed, enterAll } from './realtime/harness.js';
+
+const NAMES = ['하늘', '바다', '구름', '별빛'];
+
+test('the waiting room: entries, counts, chat and leaving, shared by both addresses', async (t) => {
+  const rt = await startRealtime({ services: memoryServices(membersNamed(NAMES)) });
+  t.after(() => rt.close());
+  const a = await rt.player('하늘');
+  const b = await rt.player('바다', { url: rt.urlB });
+  // The game's client speaks websocket only; a polling client must be served as well.
+  const c = await rt.player('구름', { transports: ['polling', 'websocket'] });
+
+  assert.deepEqual(await a.enter(), { n: '하늘', c: 1 });
+  assert.deepEqual(await a.waitFor('tP'), { c: 3 });
+  assert.deepEqual(await b.enter(), { n: '바다', c: 2 });
+  assert.deepEqual(await a.waitFor('wrJ', (p) => p.n === '바다'), { n: '바다', c: 2 });
+  await c.enter();
+
+  b.send('wrM', '안녕 "모두" : 반가워');
+  for (const p of [a, b, c]) {
+    assert.equal(await p.waitFor('wrM'), '바다 : 안녕 "모두" : 반가워');
+  }
+
+  b.close();
+  assert.deepEqual(await a.waitFor('wrL'), { n: '바다', c: 2 });
+  assert.deepEqual(await c.waitFor('wrL'), { n: '바다', c: 2 });
+});
+
+test('a nickname must be registered and held by one connection only', async (t) => {
+  const rt = await startRealtime({ services: memoryServices(membersNamed(['하늘'])) });
+  t.after(() => rt.close());
+  const first = await rt.player('하늘');
+  await first.enter();
+
+  const stranger = await rt.player('낯선이');
+  stranger.send('waitingRoom', { n: '낯선이', s: 999 });
+  const twin = await rt.player('하늘', { url: rt.urlB });
+  twin.send('waitingRoom', { n: '하늘', s: 0 });
+  await first.sync();
+  await new Promise((r) => setTimeout(r, 50));
+  assert.deepEqual(stranger.take('wrJ'), []);
+  assert.deepEqual(twin.take('wrJ'), []);
+  assert.deepEqual(first.take('wrJ'), []);
+  // A refused connection cannot chat either.
+  twin.send('wrM', '가짜');
+  await first.sync();
+  assert.deepEqual(first.take('wrM').filter((l) => l.includes('가짜')), []);
+
+  // Once the first connection is gone the nickname is free again.
+  first.close();
+  const again = await rt.player('하늘');
+  assert.deepEqual(await again.enter(), { n: '하늘', c: 1 });
+});
+
+test('the score shown is the stored one, and chat is cut to its limit', async (t) => {
+  const rt = await startRealtime({
+    services: memoryServices([{ memberId: 'm1', nickname: '하늘', score: 77 }, ...membersNamed(['바다', '구름'])]),
+    settings: { chatMaxLength: 5, matchWaitSeconds: 0.05 },
+  });
+  t.after(() => rt.close());
+  const [a, b, c] = [await rt.player('하늘'), await rt.player('바다'), await rt.player('구름')];
+  await enterAll([a, b, c]);
+
+  a.send('wrM', '가나다라마바사😀');
+  assert.equal(await b.waitFor('wrM'), '하늘 : 가나다라마');
+  assert.equal(await a.waitFor('wrM'), '하늘 : 가나다라마');
+  a.send('wrM', '');
+  await a.sync();
+  assert.deepEqual(a.take('wrM'), []);
+
+  a.send('joinGameRoom', { n: '하늘', s: 99999 });
+  b.send('joinGameRoom', { n: '바다', s: 0 });
+  const md = await a.waitFor('md');
+  const row = [1, 2].find((i) => md[`n${i}`] === '하늘');
+  assert.equal(md[`s${row}`], 77);
+  // Players who leave for a match only change the count of those still waiting.
+  assert.deepEqual(await c.waitFor('wW'), { c: 1 });
+  assert.deepEqual(c.take('wrL'), []);
+});
+
+test('requests outside socket.io get 404 instead of hanging', async (t) => {
+  const rt = await startRealtime({ services: memoryServices([]) });
+  t.after(() => rt.close());
+  const reply = await fetch(`${rt.urlB}/index.html`);
+  assert.equal(reply.status, 404);
+});
