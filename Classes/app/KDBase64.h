@@ -32,9 +32,9 @@ public:
     size_t Base64Decode(const char* input, size_t length, unsigned char* out);
 
     // Bytes an encoding of `length` bytes needs, with its terminating zero.
-    static size_t encodedSize(size_t length) { return (length + 2) / 3 * 4 + 1; }
+    static constexpr size_t encodedSize(size_t length) { return (length + 2) / 3 * 4 + 1; }
     // Upper bound of the bytes that decoding `length` characters writes.
-    static size_t decodedCapacity(size_t length) { return length / 4 * 3 + 2; }
+    static constexpr size_t decodedCapacity(size_t length) { return length / 4 * 3 + 2; }
 
 private:
     KDBase64() = default;
