@@ -40,12 +40,14 @@ export function makeBots(ctx, count) {
   );
 }
 
-function later(ctx, match, seconds, fn) {
+function later(ctx, match, seconds, fn, { isTry = false } = {}) {
   const handle = ctx.timers.after(seconds, () => {
     match.timers.delete(handle);
+    match.tryTimers.delete(handle);
     fn();
   });
   match.timers.add(handle);
+  if (isTry) match.tryTimers.add(handle);
 }
 
 function answerDelay(ctx) {
@@ -60,7 +62,7 @@ function chatLine(ctx) {
 
 function maybeChat(ctx, match, bot, lead) {
   if (ctx.random() >= ctx.settings.bots.chatChance) return;
-  later(ctx, match, lead + ctx.random(), () => {
+  later(ctx, match, lead + ctx.random() * ctx.settings.bots.answerDelayMinSeconds, () => {
     if (match.has(bot)) sayInMatch(match, bot, chatLine(ctx));
   });
 }
@@ -82,7 +84,7 @@ function attempt(ctx, match, bot, stage) {
     return;
   }
   submitWord(ctx, match, bot, { claimed: false, stage, word: wrongWord(ctx, match.question()) });
-  later(ctx, match, answerDelay(ctx), () => attempt(ctx, match, bot, stage));
+  later(ctx, match, answerDelay(ctx), () => attempt(ctx, match, bot, stage), { isTry: true });
 }
 
 export function botsOnStart(ctx, match) {
@@ -90,9 +92,19 @@ export function botsOnStart(ctx, match) {
 }
 
 // A question goes up on the players' screens `lead` seconds from now.
+export function cancelBotTries(ctx, match) {
+  for (const handle of match.tryTimers) {
+    ctx.timers.cancel(handle);
+    match.timers.delete(handle);
+  }
+  match.tryTimers.clear();
+}
+
 export function botsOnQuestion(ctx, match, lead) {
   const stage = match.stage;
-  for (const bot of match.bots()) later(ctx, match, lead + answerDelay(ctx), () => attempt(ctx, match, bot, stage));
+  for (const bot of match.bots()) {
+    later(ctx, match, lead + answerDelay(ctx), () => attempt(ctx, match, bot, stage), { isTry: true });
+  }
 }
 
 export function botsOnWin(ctx, match, winner) {

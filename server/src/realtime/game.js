@@ -5,7 +5,7 @@ import { Match } from './match.js';
 import { buildQuestionPool, drawQuestions } from './questions.js';
 import { parseObject, readText, readInt, chatText } from './payload.js';
 import { broadcastLobby } from './lobby.js';
-import { botsOnQuestion, botsOnStart, botsOnWin } from './bots.js';
+import { botsOnQuestion, botsOnStart, botsOnWin, cancelBotTries } from './bots.js';
 
 export function startMatch(ctx, players, { friendly }) {
   const questions = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
@@ -26,7 +26,9 @@ export function startMatch(ctx, players, { friendly }) {
 }
 
 function endMatch(ctx, match) {
-  cancelBotTimers(ctx, match);
+  for (const handle of match.timers) ctx.timers.cancel(handle);
+  match.timers.clear();
+  match.tryTimers.clear();
   for (const p of match.players) p.match = null;
   ctx.state.removeMatch(match);
 }
@@ -75,7 +77,7 @@ export function submitWord(ctx, match, player, { claimed, stage, word }) {
     const announcement = match.award(player);
     addScore(ctx, player);
     match.broadcast('N', announcement);
-    cancelBotTimers(ctx, match);
+    cancelBotTries(ctx, match);
     if (!match.finished) {
       botsOnWin(ctx, match, player);
       botsOnQuestion(ctx, match, ctx.settings.clientRevealSeconds);
@@ -101,11 +103,6 @@ function addScore(ctx, player) {
     // The race goes on; only the stored total misses this point.
     ctx.log.error(`realtime: could not add a point for ${player.nickname}: ${error?.message ?? error}`);
   }
-}
-
-export function cancelBotTimers(ctx, match) {
-  for (const handle of match.timers) ctx.timers.cancel(handle);
-  match.timers.clear();
 }
 
 // "gM": {"a": 1, "s", "m", "i", "t"} claims the current question; {"a": 0, "m", "t"} is a wrong or

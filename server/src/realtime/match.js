@@ -11,7 +11,8 @@ export class Match {
     this.friendly = friendly;
     this.stage = 1;
     this.wins = new Map(players.map((p) => [p, 0]));
-    this.timers = new Set(); // handles of this match's bot timers
+    this.timers = new Set(); // every bot timer of this match, cancelled when it ends
+    this.tryTimers = new Set(); // the bots' tries at the current question, cancelled when it is won
   }
 
   get finished() {
