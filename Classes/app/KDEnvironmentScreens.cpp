@@ -1,0 +1,160 @@
+// KDEnvironment's screen-code table: what the back key does, which buttons
+// the wait overlay switches off, and where the house offerwall's install
+// credit goes. Rows whose screens are not in the game yet do nothing.
+
+#include "app/KDButtonToggle.h"
+#include "app/KDEnvironment.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/actions/CompositeActions.h"
+#include "engine/scene/actions/IntervalActions.h"
+
+#include <climits>
+
+namespace {
+
+// A row of the wait overlay: the screen's main layer, and the overlay on it
+// whose buttons are switched (none: the main layer's own).
+struct WaitRow {
+    int code;
+    int mainLayerTag;
+    const char* overlayClass;
+};
+
+constexpr WaitRow kWaitRows[] = {
+    {1001, 1001, nullptr},
+    {2001, 2001, nullptr}, {2002, 2001, "OfferLayer"}, {2003, 2001, "InAppLayer"},
+    {3001, 3001, nullptr}, {3003, 3001, "OfferLayer"}, {3004, 3001, "InAppLayer"},
+    {4001, 4001, nullptr},
+    {6001, 6001, nullptr}, {6002, 6001, "OfferLayer"}, {6003, 6001, "InAppLayer"},
+    {7001, 7001, nullptr}, {7002, 7001, "OfferLayer"}, {7003, 7001, "InAppLayer"},
+};
+
+const WaitRow* waitRowFor(int code)
+{
+    for (const WaitRow& row : kWaitRows)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+engine::Node* mainLayer(int tag)
+{
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene ? scene->getChildByTag(tag) : nullptr;
+}
+
+// The layer or overlay whose buttons the row switches; null when it is not showing.
+KDButtonToggle* buttonsOf(engine::Node* layer, const WaitRow& row)
+{
+    if (!row.overlayClass)
+        return dynamic_cast<KDButtonToggle*>(layer);
+    for (engine::Node* child : layer->getChildren())
+        if (child->getClassName() == row.overlayClass)
+            return dynamic_cast<KDButtonToggle*>(child);
+    return nullptr;
+}
+
+} // namespace
+
+void KDEnvironment::showProgress()
+{
+    const WaitRow* row = waitRowFor(m_curSceneScreen);
+    if (!row)
+        return;
+    engine::Node* layer = mainLayer(row->mainLayerTag);
+    if (!layer)
+        return;
+    if (KDButtonToggle* buttons = buttonsOf(layer, *row))
+        buttons->buttonDisable();
+    if (layer->getChildByTag(kProgressTag))
+        return;
+    engine::Sprite* spinner = engine::Sprite::create("images/progress_img.png");
+    const engine::Size window = engine::Director::getInstance().getWinSize();
+    spinner->setPosition(window.width / 2, window.height / 2);
+    spinner->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, 260.0f)));
+    layer->addChild(spinner, INT_MAX, kProgressTag);
+}
+
+void KDEnvironment::hideProgress()
+{
+    const WaitRow* row = waitRowFor(m_curSceneScreen);
+    if (!row)
+        return;
+    engine::Node* layer = mainLayer(row->mainLayerTag);
+    if (!layer)
+        return;
+    if (KDButtonToggle* buttons = buttonsOf(layer, *row))
+        buttons->buttonEnable();
+    layer->removeChildByTag(kProgressTag, true);
+}
+
+void KDEnvironment::backPressed()
+{
+    switch (m_curSceneScreen) {
+    case 1001:
+        JniAppExit();
+        return;
+
+    // Screens where the back key is deliberately ignored: the nickname layer,
+    // the house offerwalls, the recommended-app popup, the matching screen.
+    case 1002:
+    case 2004:
+    case 3006:
+    case 5002:
+    case 6006:
+    case 6007:
+    case 7007:
+        return;
+
+    // Rows wired as their screens join the game: the main menu, the stage
+    // selection, the question scene and its dialogs, the result, the start
+    // popups, the waiting room, the multiplayer game and the coin layers over
+    // them. Until then the press changes nothing.
+    case 2001:
+    case 2002:
+    case 2003:
+    case 3001:
+    case 3002:
+    case 3003:
+    case 3004:
+    case 3005:
+    case 4001:
+    case 5001:
+    case 6001:
+    case 6002:
+    case 6003:
+    case 6005:
+    case 7001:
+    case 7002:
+    case 7003:
+    case 7004:
+    case 7005:
+    case 7006:
+    default:
+        return;
+    }
+}
+
+void KDEnvironment::installCheckCoinUpdate()
+{
+    int layerTag = 0;
+    switch (m_curSceneScreen) {
+    case 2004: layerTag = 2001; break;
+    case 3006: layerTag = 3001; break;
+    case 6007: layerTag = 6001; break;
+    case 7007: layerTag = 7001; break;
+    default: return;
+    }
+    // The house offerwall is reached through the screen's free-coin layer;
+    // the credit is wired when the house offerwall joins the game.
+    if (!mainLayer(layerTag))
+        return;
+}
+
+void KDEnvironment::exit()
+{
+    engine::Director::getInstance().end();
+}
