@@ -70,10 +70,11 @@ export function sayInMatch(match, player, text) {
   match.broadcast('gC', chatLine(player, text));
 }
 
-// Both people and bots come through here. The first right word for the current question wins it.
+// Both people and bots come through here. The first right word for the current question wins it;
+// words arriving after the last question still get their late mark or chat line.
 export function submitWord(ctx, match, player, { claimed, stage, word }) {
-  if (match.finished || !match.has(player)) return;
-  if (claimed && stage === match.stage && word === match.question().answer) {
+  if (!match.has(player)) return;
+  if (claimed && !match.finished && stage === match.stage && word === match.question().answer) {
     const announcement = match.award(player);
     addScore(ctx, player);
     match.broadcast('N', announcement);
