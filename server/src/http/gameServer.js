@@ -8,20 +8,20 @@ import { Refusal, sendJson, sendPng } from './reply.js';
 // The client's bodies stay under 1 KiB; anything far larger is not ours.
 export const MAX_BODY_BYTES = 64 * 1024;
 
+// A body over the limit is read to its end and dropped, so the refusal reaches
+// a client that is still sending instead of a reset connection.
 function readBody(req) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     let size = 0;
     req.on('data', (chunk) => {
       size += chunk.length;
-      if (size > MAX_BODY_BYTES) {
-        reject(new Refusal(Result.TOO_LARGE, `body larger than ${MAX_BODY_BYTES} bytes`));
-        req.pause();
-        return;
-      }
-      chunks.push(chunk);
+      if (size <= MAX_BODY_BYTES) chunks.push(chunk);
     });
-    req.on('end', () => resolve(Buffer.concat(chunks)));
+    req.on('end', () => {
+      if (size > MAX_BODY_BYTES) reject(new Refusal(Result.TOO_LARGE, `body larger than ${MAX_BODY_BYTES} bytes`));
+      else resolve(Buffer.concat(chunks));
+    });
     req.on('error', reject);
   });
 }
@@ -56,7 +56,6 @@ export function createGameServer({ routes, pictures, log }) {
     } catch (err) {
       if (!(err instanceof Refusal)) throw err;
       if (err.result === Result.TOO_LARGE) {
-        res.setHeader('Connection', 'close');
         return sendJson(res, 413, { result: err.result, message: err.message });
       }
       // Refusals travel as HTTP 200 so that the client reads their result code.
