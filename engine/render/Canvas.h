@@ -90,6 +90,9 @@ public:
     size_t clipDepth() const { return m_clips.size() - 1; }
 
     void setColorMask(ColorMask mask);
+    // Back to the whole canvas as clip, every channel writable and the default
+    // design mapping; the renderer calls it before each frame.
+    void resetDrawState();
     ColorMask colorMask() const { return m_colorMask; }
 
     // Read-back, premultiplied as stored; (0, 0) is the top left pixel.
