@@ -86,3 +86,22 @@ test('requests outside socket.io get 404 instead of hanging', async (t) => {
   const reply = await fetch(`${rt.urlB}/index.html`);
   assert.equal(reply.status, 404);
 });
+
+test('closing ends every connection and every timer, even mid-match', async (t) => {
+  const rt = await startRealtime({
+    services: memoryServices(membersNamed(['하늘'])),
+    settings: { bots: { enabled: true, fillAfterSeconds: 0, answerDelayMinSeconds: 0.2, answerDelayMaxSeconds: 0.3 } },
+  });
+  const me = await rt.player('하늘');
+  await me.enter();
+  me.send('joinGameRoom', { n: '하늘', s: 0 });
+  await me.waitFor('md');
+  const gone = new Promise((resolve) => me.socket.once('disconnect', resolve));
+  t.after(() => rt.close());
+  await rt.realtime.close();
+  assert.equal(await gone, 'io server disconnect');
+  // Nothing fires into the closed server: the bots' first tries were due within 0.3 s.
+  await new Promise((r) => setTimeout(r, 400));
+  assert.deepEqual(me.take('N'), []);
+  assert.deepEqual(rt.lines.filter((l) => l.includes('failed')), []);
+});

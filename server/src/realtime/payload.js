@@ -12,7 +12,9 @@ export function parseObject(arg) {
       return null;
     }
   }
-  return value !== null && typeof value === 'object' && !Array.isArray(value) ? value : null;
+  if (value === null || typeof value !== 'object') return null;
+  const prototype = Object.getPrototypeOf(value);
+  return prototype === Object.prototype || prototype === null ? value : null;
 }
 
 export function readText(object, key) {

@@ -100,6 +100,7 @@ export async function startRealtime({ services, settings = {}, log } = {}) {
     urlA,
     urlB,
     lines,
+    realtime,
     async player(nickname, { url = urlA, transports = ['websocket'] } = {}) {
       const p = await TestPlayer.connect(url, nickname, transports);
       clients.push(p);
