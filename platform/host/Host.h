@@ -5,6 +5,8 @@
 #include "platform/host/HostSandbox.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ public:
     // press that no scene listener takes is reported through
     // NativeJniOnBackPressed, so each press reaches the game once.
     void pressBack();
+    // The engine's key dispatch of one back-key press; true when a scene
+    // listener took it. Set by the runner that owns the engine.
+    void setBackKeyDispatch(std::function<bool()> dispatch) { m_dispatchBackKey = std::move(dispatch); }
 
     const std::vector<HostCall>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
@@ -69,10 +74,8 @@ private:
     // Posts a native callback to the engine thread and logs it when it runs.
     void deliver(const std::string& callback, std::vector<JniArgument> args, std::function<void()> call);
     void loadOrMakeMemberId();
-    bool knows(const char* className, const JniMethod& method) const;
-
-    void showInApp(int pack);
-    void offerWallPointCheck();
+    const Handler* handlerFor(const char* className, const JniMethod& method) const;
+    void installHandlers();
 
     HostOptions m_options;
     std::function<double()> m_clock;
@@ -81,6 +84,10 @@ private:
     std::vector<HostCall> m_log;
     std::string m_memberId;
     std::string m_versionCode;
+    std::function<bool()> m_dispatchBackKey;
+    std::map<std::string, Handler> m_handlers; // by name and signature
+    std::optional<bool> m_booleanResult;
+    std::optional<std::string> m_stringResult;
     // Callbacks posted to the engine thread check this before touching the host.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

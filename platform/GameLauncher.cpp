@@ -1,0 +1,61 @@
+#include "platform/GameLauncher.h"
+
+#include "app/JavaBridge.h"
+#include "app/KDEnvironment.h"
+#include "engine/base/FileUtils.h"
+#include "engine/network/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/UserDefault.h"
+#include "net/NetManager.h"
+#include "platform/LaunchOptions.h"
+#include "platform/headless/EngineControls.h"
+
+GameLauncher::GameLauncher(const LaunchOptions& options)
+{
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setAssetRoot(options.assetRoot);
+    files.setWritablePath(options.dataDir);
+    engine::UserDefault::getInstance().setFilePath(files.getWritablePath() + engine::UserDefault::fileName());
+    NetManager::setBaseUrl(options.server);
+
+    HostOptions hostOptions;
+    hostOptions.memberId = options.memberId;
+    hostOptions.versionCode = options.versionCode;
+    hostOptions.packageName = options.packageName;
+    hostOptions.dataDir = files.getWritablePath();
+    hostOptions.autoStart = options.autoStart;
+    hostOptions.androidInit = options.androidInit;
+    m_host = std::make_unique<Host>(hostOptions, [] { return engine::Director::getInstance().getTotalTime(); });
+    m_host->setBackKeyDispatch([] { return EngineControls::dispatchBackKey(); });
+    JavaBridge::setActivity(m_host.get());
+}
+
+GameLauncher::~GameLauncher()
+{
+    // Nothing may call into the host once it is gone, and no reply may reach
+    // a scene once the scenes are gone.
+    engine::Director::getInstance().reset();
+    engine::HttpClient::destroyInstance();
+    KDEnvironment::releaseInstance();
+    engine::UserDefault::getInstance().flush();
+    JavaBridge::setActivity(nullptr);
+}
+
+void GameLauncher::launch()
+{
+    engine::Director& director = engine::Director::getInstance();
+    director.setAnimationInterval(1.0f / 60);
+    // The application delegate takes this over once the frame is in the
+    // game: until then the run shows an empty scene.
+    director.runWithScene(engine::Scene::create());
+}
+
+void GameLauncher::lifecycle(Driver::Lifecycle event)
+{
+    engine::Director& director = engine::Director::getInstance();
+    if (event == Driver::Lifecycle::Background)
+        director.stopAnimation();
+    else
+        director.startAnimation();
+}

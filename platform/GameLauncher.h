@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/headless/Driver.h"
+#include "platform/host/Host.h"
+
+#include <memory>
+
+struct LaunchOptions;
+
+// Sets the engine and the game up for one run: the asset root and the
+// writable path, the server addresses, the host in the Java activity's place,
+// then the first scene. Its destructor takes it all down again in order, so
+// a run ends without leaks.
+class GameLauncher {
+public:
+    explicit GameLauncher(const LaunchOptions& options);
+    ~GameLauncher();
+    GameLauncher(const GameLauncher&) = delete;
+    GameLauncher& operator=(const GameLauncher&) = delete;
+
+    Host& host() { return *m_host; }
+
+    // Launch finished: the first scene runs.
+    void launch();
+    // The platform sends the app to the background or brings it back.
+    void lifecycle(Driver::Lifecycle event);
+
+private:
+    std::unique_ptr<Host> m_host;
+};

@@ -1,0 +1,57 @@
+#include "platform/headless/EngineControls.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace EngineControls {
+
+engine::Node* runningScene()
+{
+    return engine::Director::getInstance().getRunningScene();
+}
+
+void touch(TouchPhase phase, engine::Vec2 point)
+{
+    static constexpr engine::TouchPhase kPhases[] = {engine::TouchPhase::Began, engine::TouchPhase::Moved,
+                                                     engine::TouchPhase::Ended, engine::TouchPhase::Cancelled};
+    engine::Director::getInstance().dispatchTouchInDesign(kPhases[static_cast<int>(phase)], point);
+}
+
+bool dispatchBackKey()
+{
+    return engine::Director::getInstance().dispatchKeyPress(engine::KeyCode::Back);
+}
+
+bool actionsRunning()
+{
+    return engine::Director::getInstance().hasRunningActionOnShownNode();
+}
+
+} // namespace EngineControls
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/ui/EditBox.h"
+
+namespace EngineControls {
+
+bool typeText(const std::string& text)
+{
+    return engine::EditBox::keyboardReplaceText(text);
+}
+
+bool endEditing(bool reportReturn)
+{
+    return engine::EditBox::keyboardEndEditing(reportReturn ? engine::EditBoxEndAction::Return
+                                                            : engine::EditBoxEndAction::Unknown);
+}
+
+bool saveScreenshot(const std::string& path, int& width, int& height)
+{
+    static engine::Renderer renderer;
+    renderer.renderFrame([](engine::Canvas& canvas) { canvas.clear(engine::Color4B(0, 0, 0, 255)); });
+    width = renderer.frame().width();
+    height = renderer.frame().height();
+    return renderer.frame().savePng(path);
+}
+
+} // namespace EngineControls

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <json/value.h>
+
+struct HostSandbox;
+
+// The host's sandbox as the driver's `host` command shows it.
+Json::Value sandboxToJson(const HostSandbox& sandbox);
+// Applies `changes` (androidInit, autoStart, installed, offerCredit, products)
+// all or nothing; throws DriverError naming the first bad key.
+void applySandboxChanges(const Json::Value& changes, HostSandbox& sandbox);

@@ -1,0 +1,261 @@
+#include "platform/host/Host.h"
+
+#include "app/NativeCallbacks.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/TaskQueue.h"
+
+#include <json/json.h>
+
+#include <random>
+#include <sstream>
+#include <utility>
+
+#ifndef BRIGHTLEAF_VERSION_CODE
+#define BRIGHTLEAF_VERSION_CODE "1"
+#endif
+
+namespace {
+
+constexpr const char* kProfileFile = "host_profile.json";
+
+std::string key(const JniMethod& method)
+{
+    return std::string(method.name) + method.signature;
+}
+
+std::string randomMemberId()
+{
+    std::random_device device;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string id;
+    for (int i = 0; i < 16; ++i)
+        id += "0123456789abcdef"[digit(device)];
+    return id;
+}
+
+const std::string& stringArg(const std::vector<JniArgument>& args, size_t i)
+{
+    static const std::string empty;
+    if (i < args.size())
+        if (const auto* text = std::get_if<std::string>(&args[i]))
+            return *text;
+    return empty;
+}
+
+int intArg(const std::vector<JniArgument>& args, size_t i)
+{
+    if (i < args.size())
+        if (const auto* value = std::get_if<int>(&args[i]))
+            return *value;
+    return 0;
+}
+
+bool boolArg(const std::vector<JniArgument>& args, size_t i)
+{
+    if (i < args.size())
+        if (const auto* value = std::get_if<bool>(&args[i]))
+            return *value;
+    return false;
+}
+
+} // namespace
+
+Host::Host(HostOptions options, std::function<double()> clock)
+    : m_options(std::move(options))
+    , m_clock(std::move(clock))
+{
+    m_sandbox.autoStart = m_options.autoStart;
+    m_sandbox.androidInit = m_options.androidInit;
+    m_versionCode = m_options.versionCode.empty() ? BRIGHTLEAF_VERSION_CODE : m_options.versionCode;
+    loadOrMakeMemberId();
+    installHandlers();
+}
+
+Host::~Host()
+{
+    *m_alive = false;
+}
+
+void Host::loadOrMakeMemberId()
+{
+    if (!m_options.memberId.empty()) {
+        m_memberId = m_options.memberId;
+        return;
+    }
+    const std::string path = m_options.dataDir + kProfileFile;
+    const auto& files = engine::FileUtils::getInstance();
+    if (auto text = files.getStringFromFile(path)) {
+        Json::Value profile;
+        std::istringstream in(*text);
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        if (Json::parseFromStream(reader, in, &profile, &errors) && profile.isObject() &&
+            profile["memberId"].isString() && !profile["memberId"].asString().empty()) {
+            m_memberId = profile["memberId"].asString();
+            return;
+        }
+    }
+    // A new device: its id is made once and kept, so the player stays the same
+    // player on the game server from run to run.
+    m_memberId = randomMemberId();
+    Json::Value profile(Json::objectValue);
+    profile["memberId"] = m_memberId;
+    Json::StreamWriterBuilder writer;
+    const std::string text = Json::writeString(writer, profile) + "\n";
+    files.createDirectories(m_options.dataDir);
+    files.writeDataToFileAtomically(path, text.data(), text.size());
+}
+
+void Host::installHandlers()
+{
+    using namespace JavaBridge;
+    auto on = [this](const JniMethod& method, Handler handler) { m_handlers[key(method)] = std::move(handler); };
+
+    on(kAndroid_M_Authority, [this](auto&) {
+        if (m_sandbox.autoStart)
+            deliver("NativeJniGameStart", {}, [] { NativeJniGameStart(); });
+    });
+    on(kAndroidInit, [this](auto&) { m_booleanResult = m_sandbox.androidInit; });
+    on(kGetMemberID, [this](auto&) { m_stringResult = m_memberId; });
+    on(kGetVersion, [this](auto&) { m_stringResult = m_versionCode; });
+    on(kGetPackageName, [this](auto&) { m_stringResult = m_options.packageName; });
+    on(kShowAlertDialog, [this](auto& args) {
+        m_dialogs.open({intArg(args, 4), stringArg(args, 0), stringArg(args, 1), stringArg(args, 2),
+                        stringArg(args, 3)});
+    });
+    on(kAppExit, [this](auto&) { m_sandbox.exitRequested = true; });
+    // Visiting an app's store page is as close as the sandbox comes to
+    // installing it.
+    on(kShowAndroidMarket, [this](auto& args) { m_sandbox.installed.insert(stringArg(args, 0)); });
+    on(kShowAndroidMarketLinkUrl, [](auto&) {});
+    on(kShowNoticeWeb, [](auto&) {});
+    on(kShowAdBanner, [this](auto& args) { m_sandbox.bannerShown = boolArg(args, 0); });
+    on(kAdmobInterstitialLoad, [this](auto&) { m_sandbox.interstitialLoaded = true; });
+    on(kShowFullBanner, [this](auto&) {
+        if (!m_sandbox.interstitialLoaded)
+            return;
+        m_sandbox.interstitialLoaded = false;
+        ++m_sandbox.interstitialsShown;
+    });
+    on(kShowOffer, [this](auto&) {
+        m_sandbox.pendingOfferCoins += m_sandbox.offerCredit.coins;
+        m_sandbox.pendingOfferName = m_sandbox.offerCredit.name;
+    });
+    on(kOfferWallPointCheck, [this](auto&) {
+        if (m_sandbox.pendingOfferCoins <= 0)
+            return;
+        const int coins = m_sandbox.pendingOfferCoins;
+        std::string name = m_sandbox.pendingOfferName;
+        m_sandbox.pendingOfferCoins = 0;
+        m_sandbox.pendingOfferName.clear();
+        deliver("NativeJniOfferCoinUpdate", {coins, name}, [coins, name] { NativeJniOfferCoinUpdate(coins, name); });
+    });
+    on(kShowInApp, [this](auto& args) {
+        const int pack = intArg(args, 0);
+        if (pack < 0 || pack >= static_cast<int>(m_sandbox.products.size()))
+            return;
+        const std::string product = m_sandbox.products[static_cast<size_t>(pack)];
+        // The store's own purchase sheet: the game waits behind its progress
+        // overlay until the credit of the bought pack arrives.
+        deliver("NativeJniInAppShowProgress", {}, [] { NativeJniInAppShowProgress(); });
+        deliver("NativeJniInAppCoinUpdate", {product}, [product] { NativeJniInAppCoinUpdate(product); });
+    });
+    on(kInstallCheck, [this](auto& args) {
+        if (m_sandbox.installed.count(stringArg(args, 0)))
+            deliver("NativeJniInstallCheckCoinUpdate", {}, [] { NativeJniInstallCheckCoinUpdate(); });
+    });
+    on(kInstallAppStart, [](auto&) {});
+}
+
+const Host::Handler* Host::handlerFor(const char* className, const JniMethod& method) const
+{
+    if (!className || std::string(className) != JavaBridge::kActivityClass)
+        return nullptr;
+    const auto found = m_handlers.find(key(method));
+    return found == m_handlers.end() ? nullptr : &found->second;
+}
+
+bool Host::callStaticVoidMethod(const char* className, const JniMethod& method, const std::vector<JniArgument>& args)
+{
+    const Handler* handler = handlerFor(className, method);
+    if (!handler)
+        return false;
+    record(method.name, args);
+    (*handler)(args);
+    return true;
+}
+
+std::optional<bool> Host::callStaticBooleanMethod(const char* className, const JniMethod& method,
+                                                  const std::vector<JniArgument>& args)
+{
+    const Handler* handler = handlerFor(className, method);
+    if (!handler)
+        return std::nullopt;
+    record(method.name, args);
+    m_booleanResult.reset();
+    (*handler)(args);
+    return std::exchange(m_booleanResult, std::nullopt);
+}
+
+std::optional<std::string> Host::callStaticStringMethod(const char* className, const JniMethod& method,
+                                                        const std::vector<JniArgument>& args)
+{
+    const Handler* handler = handlerFor(className, method);
+    if (!handler)
+        return std::nullopt;
+    record(method.name, args);
+    m_stringResult.reset();
+    (*handler)(args);
+    return std::exchange(m_stringResult, std::nullopt);
+}
+
+bool Host::answerDialog(DialogButton button)
+{
+    const auto dialog = m_dialogs.closeNewest();
+    if (!dialog)
+        return false;
+    // The press is a platform event between two frames: it reaches the game at once.
+    const int tag = dialog->tag;
+    if (button == DialogButton::Confirm) {
+        record("NativeJniAlertDialogDone", {tag});
+        NativeJniAlertDialogDone(tag);
+    } else {
+        record("NativeJniAlertDialogCancel", {tag});
+        NativeJniAlertDialogCancel(tag);
+    }
+    return true;
+}
+
+void Host::pressBack()
+{
+    if (m_dispatchBackKey && m_dispatchBackKey())
+        return;
+    record("NativeJniOnBackPressed", {});
+    NativeJniOnBackPressed();
+}
+
+bool Host::logHolds(const std::string& method) const
+{
+    for (const HostCall& call : m_log)
+        if (call.method == method)
+            return true;
+    return false;
+}
+
+void Host::record(const std::string& method, const std::vector<JniArgument>& args)
+{
+    m_log.push_back({method, args, m_clock ? m_clock() : 0.0});
+}
+
+void Host::deliver(const std::string& callback, std::vector<JniArgument> args, std::function<void()> call)
+{
+    // The Java activity answers on its own thread and posts to the engine's;
+    // the answer therefore arrives at the next frame, never inside the call.
+    engine::runOnEngineThread(
+        [this, alive = m_alive, callback, args = std::move(args), call = std::move(call)] {
+            if (!*alive)
+                return;
+            record(callback, args);
+            call();
+        });
+}

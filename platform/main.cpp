@@ -1,0 +1,70 @@
+// brightleaf: the game with the host standing in for the Java activity.
+// Headless it runs on virtual time behind the automation driver or the
+// scripted demo.
+
+#include "platform/GameLauncher.h"
+#include "platform/LaunchOptions.h"
+#include "platform/headless/Demo.h"
+#include "platform/headless/Driver.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/headless/LineChannel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+int serveDriver(Driver& driver, LineChannel& channel)
+{
+    while (!driver.finished()) {
+        const auto line = channel.readLine();
+        if (!line)
+            break;
+        if (line->find_first_not_of(" \t") == std::string::npos)
+            continue;
+        channel.writeLine(driver.handleLine(*line));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto parsed = parseLaunchOptions(argc, argv, [](const char* name) { return std::getenv(name); });
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "brightleaf: %s\n", error->c_str());
+        return 2;
+    }
+    const LaunchOptions& options = std::get<LaunchOptions>(parsed);
+    if (options.help) {
+        std::cout << launchUsage();
+        return 0;
+    }
+    if (!options.headless) {
+        std::fprintf(stderr, "brightleaf: this build has no window; run it with --headless\n");
+        return 2;
+    }
+
+    GameLauncher game(options);
+    HeadlessRunner runner(game.host());
+    Driver driver(runner, game.host(), [&game](Driver::Lifecycle event) { game.lifecycle(event); });
+    game.launch();
+
+    if (!options.demoDir.empty())
+        return runDemo(driver, options.demoDir);
+
+    if (options.driver == LaunchOptions::DriverKind::Tcp) {
+        int port = 0;
+        const auto channel = makeTcpChannel(options.driverPort, &port);
+        if (!channel) {
+            std::fprintf(stderr, "brightleaf: cannot listen on 127.0.0.1:%d\n", options.driverPort);
+            return 2;
+        }
+        std::fprintf(stderr, "driver listening tcp:%d\n", port);
+        return serveDriver(driver, *channel);
+    }
+    const auto channel = makeStdioChannel();
+    return serveDriver(driver, *channel);
+}
