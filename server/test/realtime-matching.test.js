@@ -71,7 +71,8 @@ test('with bots on, a lone player races bots through a whole match', async (t) =
         answerDelayMinSeconds: 0.001,
         answerDelayMaxSeconds: 0.01,
         chatChance: 1,
-        chatLines: ['반가워요'],
+        greetings: ['반가워요'],
+        winLines: ['이겼다'],
       },
     },
   });
@@ -98,6 +99,7 @@ test('with bots on, a lone player races bots through a whole match', async (t) =
   // They say something at the start, and their wrong words show in the chat like anybody's.
   const chat = me.take('gC');
   assert.ok(chat.some((l) => bots.some((b) => l === `${b} : 반가워요`)), JSON.stringify(chat));
+  assert.ok(chat.some((l) => bots.some((b) => l === `${b} : 이겼다`)), JSON.stringify(chat));
   for (const line of me.take('gM')) assert.ok(bots.some((b) => line.startsWith(`${b} : `)), line);
   assert.deepEqual(services.calls.addScore, []);
   me.send('eR');

@@ -55,15 +55,11 @@ function answerDelay(ctx) {
   return min + ctx.random() * (max - min);
 }
 
-function chatLine(ctx) {
-  const lines = ctx.settings.bots.chatLines;
-  return lines[Math.floor(ctx.random() * lines.length)];
-}
-
-function maybeChat(ctx, match, bot, lead) {
+function maybeChat(ctx, match, bot, lead, lines) {
   if (ctx.random() >= ctx.settings.bots.chatChance) return;
+  const line = lines[Math.floor(ctx.random() * lines.length)];
   later(ctx, match, lead + ctx.random() * ctx.settings.bots.answerDelayMinSeconds, () => {
-    if (match.has(bot)) sayInMatch(match, bot, chatLine(ctx));
+    if (match.has(bot)) sayInMatch(match, bot, line);
   });
 }
 
@@ -88,7 +84,8 @@ function attempt(ctx, match, bot, stage) {
 }
 
 export function botsOnStart(ctx, match) {
-  for (const bot of match.bots()) maybeChat(ctx, match, bot, ctx.settings.clientCountdownSeconds);
+  const { clientCountdownSeconds, bots } = ctx.settings;
+  for (const bot of match.bots()) maybeChat(ctx, match, bot, clientCountdownSeconds, bots.greetings);
 }
 
 // A question goes up on the players' screens `lead` seconds from now.
@@ -108,5 +105,5 @@ export function botsOnQuestion(ctx, match, lead) {
 }
 
 export function botsOnWin(ctx, match, winner) {
-  if (winner.bot) maybeChat(ctx, match, winner, 0);
+  if (winner.bot) maybeChat(ctx, match, winner, 0, ctx.settings.bots.winLines);
 }

@@ -27,9 +27,11 @@ export const DEFAULT_SETTINGS = Object.freeze({
     // wrong word it tries again after another such delay.
     answerDelayMinSeconds: 4,
     answerDelayMaxSeconds: 12,
-    // The chance that a bot says something at the start of a match and after winning a question.
+    // The chance that a bot says one of its greetings when a match starts, and one of its win
+    // lines after it wins a question.
     chatChance: 0.3,
-    chatLines: ['안녕하세요!', '잘 부탁해요~', '앗 빠르다', '다음엔 제가 맞힐게요', 'ㅋㅋㅋ', '어렵네요'],
+    greetings: ['안녕하세요!', '잘 부탁해요~', '즐겜해요', '다들 화이팅!'],
+    winLines: ['제가 먼저!', 'ㅋㅋㅋ', '이건 쉬웠어요', '다음 문제도 제가!'],
   },
 });
 
@@ -76,7 +78,8 @@ export function resolveSettings(given) {
       answerDelayMinSeconds: Math.min(botMin, botMax),
       answerDelayMaxSeconds: Math.max(botMin, botMax),
       chatChance: pickNumber(b.chatChance, d.bots.chatChance, { max: 1 }),
-      chatLines: pickTexts(b.chatLines, d.bots.chatLines),
+      greetings: pickTexts(b.greetings, d.bots.greetings),
+      winLines: pickTexts(b.winLines, d.bots.winLines),
     },
   };
 }
