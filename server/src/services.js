@@ -13,7 +13,7 @@
 //   services.members.findById(memberId)        → member or null
 //   services.members.findByNickname(nickname)  → member or null
 //       member = { memberId, nickname /* '' when none */, coin, score, curStage }
-//   services.members.spendCoins(memberId, amount)
+//   services.members.spendCoins(memberId, amount, reason? /* for the coin log */)
 //       → { ok: true, coin } or { ok: false, reason: 'short' | 'unknown' };
 //       one transaction, never below zero; amount must be a positive integer.
 //   services.members.addScore(memberId, delta) → the new score (null when unknown)
@@ -39,7 +39,7 @@ export function createServices({ catalogue, members }) {
     members: Object.freeze({
       findById: (memberId) => members.findById(memberId),
       findByNickname: (nickname) => members.findByNickname(nickname),
-      spendCoins: (memberId, amount) => members.spendCoins(memberId, amount, 'realtime'),
+      spendCoins: (memberId, amount, reason = 'realtime') => members.spendCoins(memberId, amount, reason),
       addScore: (memberId, delta) => members.addScore(memberId, delta),
     }),
     decodeMemberId,

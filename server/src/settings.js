@@ -37,7 +37,7 @@ export function validateSettings(s) {
   const problems = [];
   const need = (ok, what) => ok || problems.push(what);
   need(typeof s.packageName === 'string' && s.packageName !== '', 'packageName must be a non-empty text');
-  need(typeof s.publicUrl === 'string', 'publicUrl must be a text (empty: the server\'s own address)');
+  need(s.publicUrl === '' || /^https?:\/\/[^\s]+\/$/.test(s.publicUrl ?? ''), 'publicUrl must be empty (the server\'s own address) or an http URL ending in "/"');
   need(isCount(s.startingCoins), 'startingCoins must be a whole number >= 0');
   for (const key of ['hint', 'answer', 'nicknameChange']) need(isCount(s.prices?.[key]), `prices.${key} must be a whole number >= 0`);
   need(isCount(s.offerCreditMax) && s.offerCreditMax > 0, 'offerCreditMax must be a whole number > 0');
