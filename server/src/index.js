@@ -30,11 +30,21 @@ try {
 const { ports } = stack;
 process.stdout.write(`listening http=${ports.http} realtime-a=${ports.realtimeA} realtime-b=${ports.realtimeB}\n`);
 
+// A close that hangs must not keep a script waiting for ever.
+const STOP_GRACE_MS = 5000;
+
 let stopping = false;
 async function stop(signal) {
-  if (stopping) return;
+  if (stopping) {
+    process.stderr.write(`${signal} again: exiting at once\n`);
+    process.exit(1);
+  }
   stopping = true;
   process.stderr.write(`${signal}: stopping the dev stack\n`);
+  setTimeout(() => {
+    process.stderr.write(`the dev stack did not stop within ${STOP_GRACE_MS} ms; exiting\n`);
+    process.exit(1);
+  }, STOP_GRACE_MS).unref();
   let status = 0;
   try {
     await stack.close();

@@ -89,7 +89,8 @@ export function createMemberStore(db, { startingCoins }) {
   const advanceTx = db.transaction((memberId, lastStage) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
-    const curStage = Math.min(row.cur_stage + 1, lastStage + 1);
+    // A catalogue made shorter later never takes progress away.
+    const curStage = Math.max(row.cur_stage, Math.min(row.cur_stage + 1, lastStage + 1));
     if (curStage !== row.cur_stage) q.setStage.run(curStage, memberId);
     return { ok: true, curStage };
   });

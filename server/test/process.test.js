@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -100,6 +101,10 @@ test('bad command lines and broken settings stop with an error and print no list
     [['--data-dir', dir, '--settings', broken], 1],
     [['--data-dir', dir, '--settings', path.join(dir, 'missing.json')], 1],
   ];
+  const taken = net.createServer().listen(0, '127.0.0.1');
+  t.after(() => taken.close());
+  await new Promise((resolve) => taken.once('listening', resolve));
+  cases.push([['--data-dir', dir, '--realtime-b-port', String(taken.address().port)], 1]);
   for (const [args, status] of cases) {
     const run = start(args);
     run.listening.catch(() => {});
