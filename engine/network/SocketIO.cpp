@@ -118,6 +118,9 @@ std::optional<Endpoint> parseUri(std::string_view uri)
     } else {
         if (portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string_view::npos)
             return std::nullopt;
+        const int port = std::stoi(std::string(portText));
+        if (port < 1 || port > 65535)
+            return std::nullopt;
         endpoint.port = std::string(portText);
     }
     return endpoint;
