@@ -22,7 +22,7 @@ export function createContext({ services, settings, log, random = Math.random })
     settings: resolveSettings(settings),
     log: logger,
     state: new RealtimeState(),
-    timers: new Timers((error) => logger.error(`realtime: timer failed: ${error?.stack ?? error}`)),
+    timers: new Timers((error) => logger.error(`timer failed: ${error?.stack ?? error}`)),
     random,
     now: () => performance.now() / 1000,
     nextMatchId: 1,

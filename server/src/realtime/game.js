@@ -19,7 +19,8 @@ export function startMatch(ctx, players, { friendly }) {
   // Those still waiting see the count drop; the players leaving for a match are not announced.
   if (leftLobby > 0) broadcastLobby(ctx, 'wW', { c: ctx.state.lobbyCount });
   match.broadcast('md', match.foundPayload());
-  ctx.log.info(`realtime: match ${match.id} formed: ${players.map((p) => p.nickname).join(', ')}`);
+  const kind = friendly ? 'friend match' : 'match';
+  ctx.log.info(`${kind} ${match.id} formed: ${players.map((p) => p.nickname).join(', ')}`);
   botsOnStart(ctx, match);
   botsOnQuestion(ctx, match, ctx.settings.clientCountdownSeconds);
   return match;
@@ -102,7 +103,7 @@ function addScore(ctx, player) {
     if (Number.isSafeInteger(score)) player.score = score;
   } catch (error) {
     // The race goes on; only the stored total misses this point.
-    ctx.log.error(`realtime: could not add a point for ${player.nickname}: ${error?.message ?? error}`);
+    ctx.log.error(`could not add a point for ${player.nickname}: ${error?.message ?? error}`);
   }
 }
 
@@ -149,7 +150,7 @@ export function answerView(ctx, player, arg) {
   try {
     result = ctx.services.members.spendCoins(player.memberId, ctx.settings.answerViewCost);
   } catch (error) {
-    ctx.log.error(`realtime: answer view for ${player.nickname} failed: ${error?.message ?? error}`);
+    ctx.log.error(`answer view for ${player.nickname} failed: ${error?.message ?? error}`);
     player.send('gAE', {});
     return;
   }

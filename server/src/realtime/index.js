@@ -28,7 +28,7 @@ function guarded(ctx, name, fn) {
     fn();
   } catch (error) {
     // A fault in one handler must not take the server, or anybody else's game, down with it.
-    ctx.log.error(`realtime: "${name}" failed: ${error?.stack ?? error}`);
+    ctx.log.error(`"${name}" failed: ${error?.stack ?? error}`);
   }
 }
 

@@ -12,7 +12,7 @@ function findMember(ctx, nickname) {
   try {
     return ctx.services.members.findByNickname(nickname) ?? null;
   } catch (error) {
-    ctx.log.error(`realtime: member look-up failed: ${error?.message ?? error}`);
+    ctx.log.error(`member look-up failed: ${error?.message ?? error}`);
     return null;
   }
 }
@@ -32,12 +32,12 @@ export function enterWaitingRoom(ctx, socket, arg) {
   }
   const holder = ctx.state.holderOf(nickname);
   if (holder && holder !== player) {
-    ctx.log.warn(`realtime: ${nickname} is already connected; a second connection was refused`);
+    ctx.log.warn(`${nickname} is already connected; a second connection was refused`);
     return;
   }
   const member = findMember(ctx, nickname);
   if (!member) {
-    ctx.log.warn('realtime: waitingRoom with a nickname that is not registered was refused');
+    ctx.log.warn('waitingRoom with a nickname that is not registered was refused');
     return;
   }
   if (player?.match) leaveMatch(ctx, player);

@@ -10,7 +10,6 @@ export class Match {
     this.questions = questions;
     this.friendly = friendly;
     this.stage = 1;
-    this.wins = new Map(players.map((p) => [p, 0]));
     this.timers = new Set(); // every bot timer of this match, cancelled when it ends
     this.tryTimers = new Set(); // the bots' tries at the current question, cancelled when it is won
   }
@@ -39,9 +38,8 @@ export class Match {
     this.players = this.players.filter((p) => p !== player);
   }
 
-  // The current question is won: count it and move on. Returns what "N" announces.
+  // The current question is won: move on. Returns what "N" announces.
   award(winner) {
-    this.wins.set(winner, (this.wins.get(winner) ?? 0) + 1);
     this.stage += 1;
     const next = this.question();
     return { s: this.stage, q1: next ? next.q1 : 0, q2: next ? next.q2 : 0, n: winner.nickname };
