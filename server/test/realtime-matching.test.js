@@ -27,7 +27,7 @@ test('four waiting players are matched at once, with the same first question for
 });
 
 test('two or three players are matched after the wait; a cancelled player is left out', async (t) => {
-  const rt = await startRealtime({ services: memoryServices(membersNamed(NAMES)), settings: { matchWaitSeconds: 0.2 } });
+  const rt = await startRealtime({ services: memoryServices(membersNamed(NAMES)), settings: { matchWaitSeconds: 0.3 } });
   t.after(() => rt.close());
   const [a, b, c, d] = await Promise.all(NAMES.slice(0, 4).map((n) => rt.player(n)));
   await enterAll([a, b, c, d]);
