@@ -1,4 +1,4 @@
 #include "net/AppsADSInfo.h"
 
-RefList<AppsADSInfoItem> AppsADSInfo::ADSList;
-RefList<AppsADSInfoItem> AppsADSInfo::ADSDialogList;
+engine::RefVector<AppsADSInfoItem> AppsADSInfo::ADSList;
+engine::RefVector<AppsADSInfoItem> AppsADSInfo::ADSDialogList;

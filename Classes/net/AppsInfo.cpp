@@ -1,4 +1,4 @@
 #include "net/AppsInfo.h"
 
 int AppsInfo::AppsNum = 0;
-RefList<AppsInfoItem> AppsInfo::AppsList;
+engine::RefVector<AppsInfoItem> AppsInfo::AppsList;

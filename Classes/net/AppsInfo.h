@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/base/RefVector.h"
 #include "net/AppsInfoItem.h"
-#include "net/RefList.h"
 
 // The maker's other apps. The main menu shows AppsNum entries of AppsList,
 // never more than the list holds.
@@ -10,5 +10,5 @@ public:
     AppsInfo() = delete;
 
     static int AppsNum;
-    static RefList<AppsInfoItem> AppsList;
+    static engine::RefVector<AppsInfoItem> AppsList;
 };

@@ -1,6 +1,6 @@
 #include "net/KDOfferwallInfo.h"
 
-RefList<KDOfferwallInfoItem> KDOfferwallInfo::KDOfferwallInfoList;
+engine::RefVector<KDOfferwallInfoItem> KDOfferwallInfo::KDOfferwallInfoList;
 
 void KDOfferwallInfo::reSet()
 {

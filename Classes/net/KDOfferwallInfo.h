@@ -1,14 +1,14 @@
 #pragma once
 
+#include "engine/base/RefVector.h"
 #include "net/KDOfferwallInfoItem.h"
-#include "net/RefList.h"
 
 // The house offerwall's apps.
 class KDOfferwallInfo {
 public:
     KDOfferwallInfo() = delete;
 
-    static RefList<KDOfferwallInfoItem> KDOfferwallInfoList;
+    static engine::RefVector<KDOfferwallInfoItem> KDOfferwallInfoList;
 
     static void reSet();
 };

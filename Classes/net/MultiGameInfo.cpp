@@ -4,8 +4,8 @@ int MultiGameInfo::Stage = 1;
 int MultiGameInfo::QuizNum = 0;
 int MultiGameInfo::QuizNumSub = 0;
 bool MultiGameInfo::IsPVP = false;
-RefList<MultiGameInfoItem> MultiGameInfo::PlayerListVector;
-RefMap<MultiGameInfoItem> MultiGameInfo::PlayerList;
+engine::RefVector<MultiGameInfoItem> MultiGameInfo::PlayerListVector;
+engine::RefMap<std::string, MultiGameInfoItem> MultiGameInfo::PlayerList;
 
 void MultiGameInfo::Reset()
 {

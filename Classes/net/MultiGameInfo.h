@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/base/RefMap.h"
+#include "engine/base/RefVector.h"
 #include "net/MultiGameInfoItem.h"
-#include "net/RefList.h"
+
+#include <string>
 
 // The current multiplayer match.
 class MultiGameInfo {
@@ -12,8 +15,8 @@ public:
     static int QuizNum;    // record of the question in StageInfo::stageInfoList
     static int QuizNumSub; // index inside that record's lists
     static bool IsPVP;     // a match with an invited friend
-    static RefList<MultiGameInfoItem> PlayerListVector; // display order
-    static RefMap<MultiGameInfoItem> PlayerList;        // by nickname
+    static engine::RefVector<MultiGameInfoItem> PlayerListVector;     // display order
+    static engine::RefMap<std::string, MultiGameInfoItem> PlayerList; // by nickname
 
     // Back to a fresh match; IsPVP keeps its value.
     static void Reset();

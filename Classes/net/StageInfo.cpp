@@ -1,6 +1,6 @@
 #include "net/StageInfo.h"
 
-RefList<StageInfoItem> StageInfo::stageInfoList;
+engine::RefVector<StageInfoItem> StageInfo::stageInfoList;
 
 void StageInfo::reSet()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/RefList.h"
+#include "engine/base/RefVector.h"
 #include "net/StageInfoItem.h"
 
 // The question catalogue of all stages, in the order of the reply: element i
@@ -9,7 +9,7 @@ class StageInfo {
 public:
     StageInfo() = delete;
 
-    static RefList<StageInfoItem> stageInfoList;
+    static engine::RefVector<StageInfoItem> stageInfoList;
 
     static void reSet();
 };

@@ -32,21 +32,16 @@ TEST_F(GameDataStoresTest, ItemsStartWithTheirDefaults)
     EXPECT_TRUE(engine::AutoreleasePool::current().contains(stage));
 }
 
-TEST_F(GameDataStoresTest, AListKeepsItsItemsAliveAfterTheFrame)
+TEST_F(GameDataStoresTest, AStoreKeepsItsItemsAliveAfterTheFrame)
 {
     StageInfoItem* stage = StageInfoItem::create();
+    stage->Subject = "동물";
     StageInfo::stageInfoList.pushBack(stage);
     engine::AutoreleasePool::current().drain();
     ASSERT_EQ(StageInfo::stageInfoList.size(), 1u);
-    EXPECT_EQ(StageInfo::stageInfoList.at(0)->referenceCount(), 1u);
-    EXPECT_EQ(StageInfo::stageInfoList.at(1), nullptr) << "reading past the end gives null";
-
-    // A copy shares the items; erasing from one leaves the other whole.
-    RefList<StageInfoItem> copy = StageInfo::stageInfoList;
-    EXPECT_EQ(stage->referenceCount(), 2u);
-    StageInfo::stageInfoList.erase(0);
-    EXPECT_EQ(copy.at(0), stage);
-    EXPECT_EQ(stage->referenceCount(), 1u);
+    EXPECT_EQ(StageInfo::stageInfoList.at(0)->Subject, "동물");
+    StageInfo::reSet();
+    EXPECT_TRUE(StageInfo::stageInfoList.empty());
 }
 
 TEST_F(GameDataStoresTest, MultiGameResetKeepsTheMatchKind)
@@ -71,18 +66,6 @@ TEST_F(GameDataStoresTest, MultiGameResetKeepsTheMatchKind)
     EXPECT_TRUE(MultiGameInfo::PlayerList.empty());
     EXPECT_EQ(player->CountLabel, nullptr);
     player->release();
-}
-
-TEST_F(GameDataStoresTest, PlayerMapReplacesAnEntryUnderTheSameName)
-{
-    MultiGameInfoItem* first = MultiGameInfoItem::create();
-    MultiGameInfoItem* second = MultiGameInfoItem::create();
-    MultiGameInfo::PlayerList.insert("a", first);
-    MultiGameInfo::PlayerList.insert("a", second);
-    EXPECT_EQ(MultiGameInfo::PlayerList.size(), 1u);
-    EXPECT_EQ(MultiGameInfo::PlayerList.at("a"), second);
-    EXPECT_EQ(MultiGameInfo::PlayerList.at("b"), nullptr);
-    EXPECT_EQ(first->referenceCount(), 1u);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ std::string joined(const std::vector<std::string>& texts)
     return out;
 }
 
-std::string render(const RefList<AppsInfoItem>& list)
+std::string render(const engine::RefVector<AppsInfoItem>& list)
 {
     std::string out;
     for (AppsInfoItem* item : list)
@@ -29,7 +29,7 @@ std::string render(const RefList<AppsInfoItem>& list)
     return out;
 }
 
-std::string render(const RefList<AppsADSInfoItem>& list)
+std::string render(const engine::RefVector<AppsADSInfoItem>& list)
 {
     std::string out;
     for (AppsADSInfoItem* item : list)
@@ -37,7 +37,7 @@ std::string render(const RefList<AppsADSInfoItem>& list)
     return out;
 }
 
-std::string render(const RefList<StageInfoItem>& list)
+std::string render(const engine::RefVector<StageInfoItem>& list)
 {
     std::string out;
     for (StageInfoItem* item : list)
