@@ -55,5 +55,13 @@ async function stop(signal) {
   // Everything is closed; a timer left behind by a client library must not keep us up.
   process.exit(status);
 }
+// Under `npm start` the signal goes to npm, which does not always pass it on:
+// when the process that started us is gone, stop as if told to.
+if (process.env.npm_lifecycle_event) {
+  const parent = process.ppid;
+  setInterval(() => {
+    if (process.ppid !== parent) stop('the npm process exited');
+  }, 250).unref();
+}
 process.on('SIGTERM', () => stop('SIGTERM'));
 process.on('SIGINT', () => stop('SIGINT'));

@@ -12,10 +12,15 @@ import { b64, tempDir } from './helpers.js';
 const ENTRY = fileURLToPath(new URL('../src/index.js', import.meta.url));
 const HAS_REALTIME = fs.existsSync(new URL('../src/realtime/index.js', import.meta.url));
 
-function start(args) {
-  const child = spawn(process.execPath, [ENTRY, '--http-port', '0', '--realtime-a-port', '0', '--realtime-b-port', '0', ...args], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+const FREE_PORTS = ['--http-port', '0', '--realtime-a-port', '0', '--realtime-b-port', '0'];
+
+function start(args, { viaNpm = false } = {}) {
+  const command = viaNpm
+    ? process.env.npm_execpath
+      ? [process.execPath, [process.env.npm_execpath, 'start', '--silent', '--', ...FREE_PORTS, ...args]]
+      : ['npm', ['start', '--silent', '--', ...FREE_PORTS, ...args]]
+    : [process.execPath, [ENTRY, ...FREE_PORTS, ...args]];
+  const child = spawn(command[0], command[1], { cwd: fileURLToPath(new URL('..', import.meta.url)), stdio: ['ignore', 'pipe', 'pipe'] });
   let stdout = '';
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
@@ -71,6 +76,27 @@ test('prints one listening line, keeps the database across a restart and stops o
   assert.deepEqual(await post(again.http, 'Bright/Leaf/MemberInfo.jsp', member), { result: 1, NickName: '재시작', Coin: 85, CurStage: 2, Score: 0 });
   second.child.kill('SIGINT');
   assert.equal((await second.exited).code, 0);
+});
+
+async function refusesConnections(port, deadline) {
+  while (Date.now() < deadline) {
+    const open = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => socket.end(() => resolve(true)));
+      socket.on('error', () => resolve(false));
+    });
+    if (!open) return true;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return false;
+}
+
+test('stopping `npm start` stops the server behind it', async (t) => {
+  const run = start(['--data-dir', tempDir(t)], { viaNpm: true });
+  t.after(() => run.child.kill('SIGKILL'));
+  const { http } = await run.listening;
+  run.child.kill('SIGTERM');
+  await run.exited;
+  assert.ok(await refusesConnections(http, Date.now() + 10000), 'the game server port is free again');
 });
 
 test('a settings file changes what Info.jsp and Start.jsp say, and passes "realtime" on', async (t) => {
