@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/KDPopupDelegate.h"
+
+#include "engine/scene/LayerColor.h"
+
+#include <string>
+
+namespace engine {
+class Ref;
+class Sprite;
+} // namespace engine
+
+// The game's question box: a dimmed full-window layer with a framed panel, a
+// title, a wrapped message and two buttons or one. It neither swallows
+// touches nor adds itself anywhere: the owner shows it, adds it to its layer
+// with a high z-order and keeps its own buttons disabled until the answer.
+// A button press removes the popup first and then tells the delegate.
+class KDPopup : public engine::LayerColor {
+public:
+    static KDPopup* create();
+    bool init() override;
+
+    // Two buttons: left answers onKDPopupCancel, right answers onKDPopupOk.
+    void show(std::string title, std::string message, std::string leftLabel, std::string rightLabel,
+              KDPopupDelegate* delegate, int tag);
+    // One button, answered by onKDPopupDone.
+    void show(std::string title, std::string message, std::string buttonLabel, KDPopupDelegate* delegate, int tag);
+
+    void leftBtnCallBack(engine::Ref* sender);
+    void rightBtnCallBack(engine::Ref* sender);
+    void doneBtnCallBack(engine::Ref* sender);
+
+    int getPopupTag() const { return m_popupTag; }
+
+protected:
+    KDPopup() = default;
+
+private:
+    enum class Answer { Ok, Cancel, Done };
+
+    engine::Sprite* buildPanel(const std::string& title, const std::string& message, KDPopupDelegate* delegate, int tag);
+    void answer(Answer which);
+
+    KDPopupDelegate* m_delegate = nullptr; // not owned; the owner outlives the popup
+    float m_winWidth = 0;
+    float m_winHeight = 0;
+    int m_popupTag = 0;
+};
