@@ -80,7 +80,7 @@ private:
 
     std::vector<std::unique_ptr<Target>> m_targets; // in order of arrival
     std::unordered_map<const Ref*, Target*> m_byTarget;
-    std::vector<UpdateEntry*> m_updates;          // sorted by priority, then arrival
+    std::vector<std::unique_ptr<UpdateEntry>> m_updates; // sorted by priority, then arrival
     bool m_updating = false;
     bool m_needsCompaction = false;
 };

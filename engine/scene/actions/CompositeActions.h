@@ -24,7 +24,8 @@ private:
     explicit Sequence(const RefVector<FiniteTimeAction>& actions);
 
     RefVector<FiniteTimeAction> m_actions;
-    size_t m_current = 0; // the part now running
+    size_t m_current = 0;   // the part now running
+    float m_partStart = 0;  // when it began, in seconds from the sequence's start
     bool m_currentStarted = false;
 };
 

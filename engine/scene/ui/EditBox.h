@@ -98,6 +98,8 @@ public:
     // For the platform keyboard; false when no box is being edited.
     static bool keyboardReplaceText(const std::string& text);
     static bool keyboardEndEditing(EditBoxEndAction action);
+    // Drops the editing state without reports (the director's reset).
+    static void forgetEditingBox();
     // The platform shows or hides its keyboard here (opened is true when editing begins).
     static void setKeyboardObserver(std::function<void(EditBox* box, bool opened)> observer);
 
