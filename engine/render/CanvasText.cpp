@@ -1,6 +1,7 @@
 #include "engine/render/Canvas.h"
 
 #include "engine/image/PixelFormat.h"
+#include "engine/image/Texture.h"
 #include "engine/render/QuadSpans.h"
 #include "engine/render/RowWriter.h"
 #include "engine/render/Sampling.h"
@@ -73,10 +74,23 @@ void Canvas::drawText(const TextLayout& layout, const AffineTransform& toDesign,
     const PixelRect box = quad::coveredPixels(toPixels, layout.size, currentClip());
     if (box.empty())
         return;
+    const uint32_t outlineColor = premultipliedColor(style.outlineColor, style.opacity);
+    if (style.opacity < 255 && outlineColor != 0 && !layout.glyphs.empty() && layout.glyphs.front().outline) {
+        // A fading outlined label fades as one picture; faded separately, the
+        // outline would show through the fill.
+        Canvas layer(static_cast<int>(std::ceil(layout.size.width)), static_cast<int>(std::ceil(layout.size.height)));
+        TextDrawStyle opaque = style;
+        opaque.opacity = 255;
+        layer.drawText(layout, AffineTransform::identity(), opaque);
+        std::vector<uint32_t> pixels(layer.pixels(), layer.pixels() + static_cast<size_t>(layer.width()) * layer.height());
+        const Texture* picture = Texture::create(layer.width(), layer.height(), std::move(pixels));
+        drawTexture(*picture, Rect(0, 0, static_cast<float>(layer.width()), static_cast<float>(layer.height())),
+                    toDesign, TextureDrawStyle{style.opacity, Color3B::white()});
+        return;
+    }
     const GlyphTarget target{m_pixels.data(), m_width, m_writeMask};
 
     // Every outline first, so that one glyph's outline never covers its neighbour's fill.
-    const uint32_t outlineColor = premultipliedColor(style.outlineColor, style.opacity);
     if (outlineColor != 0) {
         for (const PlacedGlyph& glyph : layout.glyphs) {
             if (glyph.outline)
