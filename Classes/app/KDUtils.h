@@ -6,8 +6,8 @@
 
 #include "engine/base/Geometry.h"
 
-// Where a toast sits on the screen.
-enum ToastPos {
+// Where a toast sits on the screen. Any other value shows it at the bottom.
+enum ToastPos : int {
     TOAST_TOP = 0,
     TOAST_CENTER = 1,
     TOAST_BOTTOM = 2,

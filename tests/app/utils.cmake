@@ -11,3 +11,10 @@ if(TARGET game_utils_ui)
         LIBS game_utils_ui
         LABELS unit)
 endif()
+
+if(TARGET game_utils_ui AND TARGET engine_scene)
+    bl_add_test(NAME KDUtilsToastTest
+        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsToastTest.cpp
+        LIBS game_utils_ui
+        LABELS scene)
+endif()
