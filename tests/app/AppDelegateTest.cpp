@@ -96,6 +96,7 @@ TEST_F(AppDelegateTest, GameStartRunsTheChainOnlyOnTheLoadingScene)
     EXPECT_EQ(m_activity.count("JniAndroidInit"), 0);
 
     m_app.applicationDidFinishLaunching();
+    engine::Director::getInstance().mainLoop(1.0f / 60); // a scene already runs: the loading scene replaces it
     auto* intro = engine::Director::getInstance().getRunningScene()->getChildByTag(1000);
     ASSERT_NE(intro, nullptr);
     // The Java activity lacks JniAndroidInit here, so the chain stops at once
