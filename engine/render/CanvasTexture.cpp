@@ -65,9 +65,28 @@ struct RowBlender {
     }
 };
 
-// Upright but scaled (or mirrored): the taps of every column are the same on
-// every row, so each row first mixes its two source rows once per source
-// column, then mixes neighbouring columns once per output pixel.
+// The two source rows (or columns) around a coordinate and the share of the
+// second (0..255), with the picture's edge pixels repeated.
+struct Taps {
+    int first;
+    uint32_t share;
+};
+
+Taps tapsAt(double coordinate, int low, int high)
+{
+    const double shifted = coordinate - 0.5;
+    const int first = static_cast<int>(std::floor(shifted));
+    if (first < low)
+        return {low, 0};
+    if (first >= high - 1)
+        return {high - 1, 0};
+    return {first, static_cast<uint32_t>(std::clamp(static_cast<int>((shifted - first) * 256), 0, 255))};
+}
+
+// Upright but scaled (or mirrored): every row has the same column taps, so
+// each source row is filtered across once into a cache and reused by the
+// output rows that fall between it and its neighbours; an output row is then
+// one vertical mix of two cached rows.
 void drawScaledUpright(uint32_t* canvas, int canvasWidth, const Texture& texture, const TexelRect& texels,
                        const AffineTransform& pixelToTexel, const Canvas::PixelRect& bounds, const RowBlender& blend)
 {
@@ -81,50 +100,49 @@ void drawScaledUpright(uint32_t* canvas, int canvasWidth, const Texture& texture
     const int count = x1 - x0;
 
     int32_t* index = scratchRow<int32_t, 2>(static_cast<size_t>(count));
-    uint16_t* weight = scratchRow<uint16_t, 3>(static_cast<size_t>(count));
+    uint16_t* pairWeights = scratchRow<uint16_t, 3>(static_cast<size_t>(count) * 8);
     int lowest = texels.x1, highest = texels.x0;
     for (int i = 0; i < count; ++i) {
-        const double u = m.a * (x0 + i + 0.5) + m.tx - 0.5;
-        int column = static_cast<int>(std::floor(u));
-        int share = static_cast<int>((u - column) * 256);
-        if (column < texels.x0) {
-            column = texels.x0;
-            share = 0;
-        } else if (column >= texels.x1 - 1) {
-            column = texels.x1 - 1;
-            share = 0;
-        }
-        index[i] = column;
-        weight[i] = static_cast<uint16_t>(std::clamp(share, 0, 255));
-        lowest = std::min(lowest, column);
-        highest = std::max(highest, share ? column + 1 : column);
+        const Taps taps = tapsAt(m.a * (x0 + i + 0.5) + m.tx, texels.x0, texels.x1);
+        index[i] = taps.first;
+        span::preparePairWeights(pairWeights + static_cast<size_t>(i) * 8, taps.share);
+        lowest = std::min(lowest, taps.first);
+        highest = std::max(highest, taps.first);
     }
     for (int i = 0; i < count; ++i)
         index[i] -= lowest;
     const int columns = highest - lowest + 1;
-    // One spare pixel: the mixing reads a pair even where the right one weighs nothing.
-    uint32_t* mixedRows = scratchRow<uint32_t, 4>(static_cast<size_t>(columns) + 1);
-    uint32_t* sampled = scratchRow<uint32_t, 5>(static_cast<size_t>(count));
 
+    // The source columns of one row, with a spare pixel for the pair read at the right edge.
+    uint32_t* sourceRow = scratchRow<uint32_t, 4>(static_cast<size_t>(columns) + 1);
+    uint32_t* cache = scratchRow<uint32_t, 5>(static_cast<size_t>(count) * 2);
+    uint32_t* sampled = scratchRow<uint32_t, 7>(static_cast<size_t>(count));
+    int cachedRow[2] = {-1, -1};
     const uint32_t* pixels = texture.pixels();
     const int stride = texture.pixelsWide();
+    auto filtered = [&](int row, int keep) -> const uint32_t* {
+        for (int slot = 0; slot < 2; ++slot)
+            if (cachedRow[slot] == row)
+                return cache + static_cast<size_t>(slot) * count;
+        const int slot = cachedRow[0] == keep ? 1 : 0;
+        std::memcpy(sourceRow, pixels + static_cast<size_t>(row) * stride + lowest, static_cast<size_t>(columns) * 4);
+        sourceRow[columns] = sourceRow[columns - 1];
+        uint32_t* out = cache + static_cast<size_t>(slot) * count;
+        span::lerpColumns(out, sourceRow, index, pairWeights, count);
+        cachedRow[slot] = row;
+        return out;
+    };
+
     for (int y = static_cast<int>(firstY); y < static_cast<int>(endY); ++y) {
-        const double v = m.d * (y + 0.5) + m.ty - 0.5;
-        int row = static_cast<int>(std::floor(v));
-        int share = static_cast<int>((v - row) * 256);
-        if (row < texels.y0) {
-            row = texels.y0;
-            share = 0;
-        } else if (row >= texels.y1 - 1) {
-            row = texels.y1 - 1;
-            share = 0;
+        const Taps taps = tapsAt(m.d * (y + 0.5) + m.ty, texels.y0, texels.y1);
+        const uint32_t* upper = filtered(taps.first, taps.share ? taps.first + 1 : -1);
+        const uint32_t* row = upper;
+        if (taps.share) {
+            const uint32_t* lower = filtered(taps.first + 1, taps.first);
+            span::lerpRows(sampled, upper, lower, count, taps.share);
+            row = sampled;
         }
-        const uint32_t* top = pixels + static_cast<size_t>(row) * stride + lowest;
-        const uint32_t* bottom = share ? top + stride : top;
-        span::lerpRows(mixedRows, top, bottom, columns, static_cast<uint32_t>(std::clamp(share, 0, 255)));
-        mixedRows[columns] = mixedRows[columns - 1];
-        span::lerpColumns(sampled, mixedRows, index, weight, count);
-        blend(canvas + static_cast<size_t>(y) * canvasWidth + x0, sampled, count);
+        blend(canvas + static_cast<size_t>(y) * canvasWidth + x0, row, count);
     }
 }
 

@@ -219,7 +219,15 @@ void lerpRows(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int co
         out[i] = lerp(top[i], bottom[i], weight);
 }
 
-void lerpColumns(uint32_t* out, const uint32_t* row, const int32_t* index, const uint16_t* weight, int count)
+void preparePairWeights(uint16_t* pairWeights, uint32_t weight)
+{
+    for (int k = 0; k < 4; ++k) {
+        pairWeights[k] = static_cast<uint16_t>(256 - weight);
+        pairWeights[k + 4] = static_cast<uint16_t>(weight);
+    }
+}
+
+void lerpColumns(uint32_t* out, const uint32_t* row, const int32_t* index, const uint16_t* pairWeights, int count)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -229,11 +237,8 @@ void lerpColumns(uint32_t* out, const uint32_t* row, const int32_t* index, const
         // 256 - w and the right with w, in one multiply.
         const __m128i pairA = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + index[i])), zero);
         const __m128i pairB = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + index[i + 1])), zero);
-        const short wa = static_cast<short>(weight[i]), wb = static_cast<short>(weight[i + 1]);
-        const __m128i weightsA = _mm_set_epi16(wa, wa, wa, wa, short(256 - wa), short(256 - wa), short(256 - wa), short(256 - wa));
-        const __m128i weightsB = _mm_set_epi16(wb, wb, wb, wb, short(256 - wb), short(256 - wb), short(256 - wb), short(256 - wb));
-        const __m128i mixedA = _mm_mullo_epi16(pairA, weightsA);
-        const __m128i mixedB = _mm_mullo_epi16(pairB, weightsB);
+        const __m128i mixedA = _mm_mullo_epi16(pairA, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + i * 8)));
+        const __m128i mixedB = _mm_mullo_epi16(pairB, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + i * 8 + 8)));
         // Bring each pair's halves together: A's in the low half, B's in the high half.
         const __m128i lefts = _mm_unpacklo_epi64(mixedA, mixedB);
         const __m128i rights = _mm_unpackhi_epi64(mixedA, mixedB);
@@ -241,8 +246,10 @@ void lerpColumns(uint32_t* out, const uint32_t* row, const int32_t* index, const
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(sum, sum));
     }
 #endif
-    for (; i < count; ++i)
-        out[i] = weight[i] == 0 ? row[index[i]] : lerp(row[index[i]], row[index[i] + 1], weight[i]);
+    for (; i < count; ++i) {
+        const uint32_t weight = pairWeights[i * 8 + 4];
+        out[i] = weight == 0 ? row[index[i]] : lerp(row[index[i]], row[index[i] + 1], weight);
+    }
 }
 
 void keepMasked(uint32_t* dst, const uint32_t* before, int count, uint32_t writeMask)
