@@ -1,0 +1,137 @@
+#include "SceneFixture.h"
+
+#include "engine/base/TaskQueue.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/actions/InstantActions.h"
+#include "engine/scene/actions/IntervalActions.h"
+#include "engine/scene/events/EventListener.h"
+
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+using DirectorTest = SceneFixture;
+
+struct Screen {
+    const char* name;
+    Size frame;
+    float scale;
+    Rect viewport;
+};
+
+TEST_F(DirectorTest, ShowAllFitsTheWholeDesignWithBars)
+{
+    const Screen screens[] = {
+        {"same aspect", {1080, 1920}, 1.5f, {0, 0, 1080, 1920}},
+        {"taller phone", {1080, 2340}, 1.5f, {0, 210, 1080, 1920}},   // bars above and below
+        {"tablet", {1536, 2048}, 1.6f, {192, 0, 1152, 2048}},          // bars on the sides
+        {"landscape window", {1280, 720}, 0.5625f, {437.5f, 0, 405, 720}},
+    };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        View* view = View::create("Brightleaf", s.frame);
+        view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ShowAll);
+        EXPECT_FLOAT_EQ(view->getScale(), s.scale);
+        EXPECT_NEAR(view->getViewport().origin.x, s.viewport.origin.x, 1e-3);
+        EXPECT_NEAR(view->getViewport().origin.y, s.viewport.origin.y, 1e-3);
+        EXPECT_NEAR(view->getViewport().size.width, s.viewport.size.width, 1e-3);
+        EXPECT_NEAR(view->getViewport().size.height, s.viewport.size.height, 1e-3);
+
+        // The design corners land on the viewport's corners (screen y runs down).
+        const Vec2 bottomLeft = view->designToScreen(Vec2(0, 0));
+        EXPECT_NEAR(bottomLeft.x, s.viewport.minX(), 1e-3);
+        EXPECT_NEAR(bottomLeft.y, s.viewport.maxY(), 1e-3);
+        const Vec2 centre = view->screenToDesign(Vec2(s.frame.width / 2, s.frame.height / 2));
+        EXPECT_NEAR(centre.x, 360, 1e-3);
+        EXPECT_NEAR(centre.y, 640, 1e-3);
+        const Vec2 topRight = view->screenToDesign(Vec2(s.viewport.maxX(), s.viewport.minY()));
+        EXPECT_NEAR(topRight.x, 720, 1e-2);
+        EXPECT_NEAR(topRight.y, 1280, 1e-2);
+    }
+}
+
+TEST_F(DirectorTest, ScreenTouchesAreMappedBeforeDispatch)
+{
+    View* view = View::create("Brightleaf", Size(1536, 2048));
+    view->setDesignResolutionSize(720, 1280, ResolutionPolicy::ShowAll);
+    director().setView(view);
+    Vec2 seen(-1, -1);
+    auto* listener = TouchListener::create();
+    listener->onTouchBegan = [&](const Touch& touch, Event*) {
+        seen = touch.location;
+        return true;
+    };
+    director().getEventDispatcher().addListenerWithSceneGraphPriority(listener, scene);
+    director().dispatchTouchOnScreen(TouchPhase::Began, Vec2(192 + 160, 2048 - 320)); // 100 and 200 design units in
+    director().dispatchTouchOnScreen(TouchPhase::Ended, Vec2(0, 0));
+    EXPECT_NEAR(seen.x, 100, 1e-3);
+    EXPECT_NEAR(seen.y, 200, 1e-3);
+}
+
+TEST_F(DirectorTest, ReplacementWaitsForTheEndOfTheNextFrame)
+{
+    std::vector<std::string> order;
+    Scene* next = Scene::create();
+    auto* oldLayer = Layer::create();
+    scene->addChild(oldLayer);
+    oldLayer->schedule([&](float) { order.push_back("old timer"); }, 0, "t");
+    runOnEngineThread([&] { order.push_back("queue"); });
+
+    director().replaceScene(next);
+    EXPECT_EQ(director().getRunningScene(), scene) << "not before the frame";
+    frames(1);
+    EXPECT_EQ(director().getRunningScene(), next);
+    EXPECT_TRUE(next->isRunning());
+    EXPECT_EQ(order, (std::vector<std::string>{"queue", "old timer"}));
+    frames(2);
+    EXPECT_EQ(order.size(), 2u) << "the old scene was cleaned up";
+}
+
+TEST_F(DirectorTest, StoppedAnimationFreezesTimeButDeliversQueuedWork)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(MoveBy::create(1, Vec2(60, 0)));
+    int delivered = 0;
+    director().stopAnimation();
+    runOnEngineThread([&] { ++delivered; });
+    frames(30);
+    EXPECT_EQ(delivered, 1);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 0);
+    director().startAnimation();
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+}
+
+TEST_F(DirectorTest, FrameObserverRunsOnlyWhenSomethingVisibleChanged)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    int drawn = 0;
+    director().setFrameObserver([&](Scene* shown) {
+        EXPECT_EQ(shown, scene);
+        ++drawn;
+    });
+    frames(3);
+    EXPECT_EQ(drawn, 1) << "the first frame always draws";
+    node->setPosition(1, 1);
+    frames(3);
+    EXPECT_EQ(drawn, 2);
+    node->runAction(MoveBy::create(0.05f, Vec2(3, 0)));
+    frames(5);
+    EXPECT_EQ(drawn, 5) << "three frames of movement";
+}
+
+TEST_F(DirectorTest, EndRaisesTheFlagTheRunnerReads)
+{
+    EXPECT_FALSE(director().isMainLoopEnded());
+    scene->runAction(CallFunc::create([] { Director::getInstance().end(); }));
+    frames(1);
+    EXPECT_TRUE(director().isMainLoopEnded());
+    EXPECT_EQ(director().getWinSize(), Size(720, 1280));
+    EXPECT_FLOAT_EQ(director().getAnimationInterval(), 1.0f / 60);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "SceneFixture.h"
+
+#include "engine/base/TaskQueue.h"
+#include "engine/scene/Node.h"
+
+#include <thread>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+using SchedulerTest = SceneFixture;
+
+struct ShortInterval {
+    float interval;
+    int frames;
+    int expectedFirings;
+};
+
+TEST_F(SchedulerTest, TimerShorterThanAFrameCatchesUpOncePerElapsedInterval)
+{
+    const ShortInterval cases[] = {
+        {0.01f, 1, 1},  // 16.7 ms: one whole interval, 6.7 ms carried
+        {0.01f, 2, 3},  // 33.3 ms: the carried time makes a third
+        {0.01f, 60, 100},
+        {0.005f, 1, 3},
+        {0.1f, 6, 1},   // longer than a frame: fires in the frame it falls due
+        {0.1f, 5, 0},
+    };
+    for (const ShortInterval& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.interval << " s over " << c.frames << " frames");
+        Node* node = Node::create();
+        scene->addChild(node);
+        int firings = 0;
+        float reported = 0;
+        node->schedule(
+            [&](float dt) {
+                ++firings;
+                reported += dt;
+            },
+            c.interval, "tick");
+        frames(c.frames);
+        EXPECT_EQ(firings, c.expectedFirings);
+        EXPECT_NEAR(reported, c.expectedFirings * c.interval, 1e-4) << "each call gets the interval";
+        node->removeFromParent();
+    }
+}
+
+TEST_F(SchedulerTest, ZeroIntervalFiresOncePerFrameWithTheFramesDelta)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    std::vector<float> deltas;
+    node->schedule([&](float dt) { deltas.push_back(dt); }, 0, "frame");
+    director().mainLoop(0.5f);
+    director().mainLoop(kFrame);
+    ASSERT_EQ(deltas.size(), 2u);
+    EXPECT_FLOAT_EQ(deltas[0], 0.5f);
+    EXPECT_FLOAT_EQ(deltas[1], kFrame);
+}
+
+TEST_F(SchedulerTest, DelayRepeatAndOneShot)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    std::vector<int> repeatFrames, onceFrames;
+    int frame = 0;
+    node->schedule([&](float) { repeatFrames.push_back(frame); }, 0.5f, 2, 1.0f, "repeat");
+    node->scheduleOnce([&](float) { onceFrames.push_back(frame); }, 0.25f, "once");
+    for (frame = 1; frame <= 180; ++frame)
+        director().mainLoop(kFrame);
+    EXPECT_EQ(repeatFrames, (std::vector<int>{60, 90, 120})) << "after the delay, then twice more";
+    EXPECT_EQ(onceFrames, (std::vector<int>{15}));
+    EXPECT_FALSE(node->isScheduled("repeat"));
+    EXPECT_FALSE(node->isScheduled("once"));
+}
+
+TEST_F(SchedulerTest, PausedTimersKeepTheirTimeAndResume)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    int firings = 0;
+    node->schedule([&](float) { ++firings; }, 0.5f, "tick");
+    frames(20);
+    node->pause();
+    frames(100);
+    EXPECT_EQ(firings, 0);
+    node->resume();
+    frames(9);
+    EXPECT_EQ(firings, 0);
+    frames(1);
+    EXPECT_EQ(firings, 1);
+}
+
+TEST_F(SchedulerTest, CallbackMayUnscheduleItselfOrRemoveItsNode)
+{
+    Node* keeper = Node::create();
+    scene->addChild(keeper);
+    int selfStopping = 0;
+    keeper->schedule(
+        [&](float) {
+            ++selfStopping;
+            keeper->unschedule("stop");
+        },
+        0.001f, "stop"); // would fire 16 times this frame
+
+    Node* doomed = Node::create();
+    scene->addChild(doomed);
+    frames(1); // the pool lets go: removal frees it
+    int removals = 0;
+    doomed->schedule(
+        [&](float) {
+            ++removals;
+            doomed->removeFromParent();
+        },
+        0.001f, "remove");
+    int updates = 0;
+    doomed->scheduleUpdate(); // Node::update does nothing; the entry must go with the node
+    keeper->schedule([&](float) { ++updates; }, 0, "count");
+
+    frames(3);
+    EXPECT_EQ(selfStopping, 1);
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+}
+
+TEST_F(SchedulerTest, UpdatesRunByPriorityThenArrival)
+{
+    std::vector<std::string> order;
+    Scheduler& scheduler = director().getScheduler();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    for (Node* node : {a, b, c})
+        scene->addChild(node);
+    scheduler.scheduleUpdate([&](float) { order.push_back("a"); }, a, 5, false);
+    scheduler.scheduleUpdate([&](float) { order.push_back("b"); }, b, -1, false);
+    scheduler.scheduleUpdate([&](float) { order.push_back("c"); }, c, 5, false);
+    frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "c"}));
+}
+
+TEST_F(SchedulerTest, WorkerPostsRunAtTheStartOfTheNextFrame)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    std::vector<std::string> order;
+    node->schedule([&](float) { order.push_back("timer"); }, 0, "timer");
+    std::thread worker([&] {
+        director().getScheduler().runOnEngineThread([&] { order.push_back("posted"); });
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty());
+    frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "timer"}));
+}
+
+} // namespace
