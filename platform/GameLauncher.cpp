@@ -1,5 +1,6 @@
 #include "platform/GameLauncher.h"
 
+#include "app/AppDelegate.h"
 #include "app/JavaBridge.h"
 #include "app/KDEnvironment.h"
 #include "engine/base/FileUtils.h"
@@ -10,6 +11,7 @@
 #include "net/NetManager.h"
 #include "platform/LaunchOptions.h"
 #include "platform/headless/EngineControls.h"
+#include "platform/headless/WidgetGallery.h"
 
 GameLauncher::GameLauncher(const LaunchOptions& options)
 {
@@ -42,20 +44,22 @@ GameLauncher::~GameLauncher()
     JavaBridge::setActivity(nullptr);
 }
 
-void GameLauncher::launch()
+void GameLauncher::launch(FirstScene first)
 {
-    engine::Director& director = engine::Director::getInstance();
-    director.setAnimationInterval(1.0f / 60);
-    // The application delegate takes this over once the frame is in the
-    // game: until then the run shows an empty scene.
-    director.runWithScene(engine::Scene::create());
+    if (first == FirstScene::WidgetGallery) {
+        engine::Director& director = engine::Director::getInstance();
+        director.setAnimationInterval(AppDelegate::kFrameInterval);
+        director.runWithScene(WidgetGallery::createScene());
+        return;
+    }
+    m_app.applicationDidFinishLaunching();
 }
 
 void GameLauncher::lifecycle(Driver::Lifecycle event)
 {
-    engine::Director& director = engine::Director::getInstance();
+    // What the Java activity's onPause and onResume lead to on the engine thread.
     if (event == Driver::Lifecycle::Background)
-        director.stopAnimation();
+        m_app.applicationDidEnterBackground();
     else
-        director.startAnimation();
+        m_app.applicationWillEnterForeground();
 }

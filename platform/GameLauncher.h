@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppDelegate.h"
 #include "platform/headless/Driver.h"
 #include "platform/host/Host.h"
 
@@ -20,11 +21,14 @@ public:
 
     Host& host() { return *m_host; }
 
-    // Launch finished: the first scene runs.
-    void launch();
+    enum class FirstScene { Game, WidgetGallery };
+    // Launch finished: the application delegate runs the loading scene, or
+    // the widget gallery runs instead of the game.
+    void launch(FirstScene first);
     // The platform sends the app to the background or brings it back.
     void lifecycle(Driver::Lifecycle event);
 
 private:
     std::unique_ptr<Host> m_host;
+    AppDelegate m_app;
 };

@@ -83,6 +83,8 @@ std::variant<LaunchOptions, std::string> parseLaunchOptions(int argc, const char
             options.headless = true;
         } else if (option == "--help" || option == "-h") {
             options.help = true;
+        } else if (option == "--widget-gallery") {
+            options.widgetGallery = true;
         } else if (option == "--no-auto-start") {
             options.autoStart = false;
         } else if (option == "--driver") {
@@ -152,5 +154,6 @@ std::string launchUsage()
            "  --data-dir DIR        stored settings, downloads, the host's profile (BRIGHTLEAF_DATA_DIR)\n"
            "  --assets DIR          the asset root (images/, sounds/, fonts/)\n"
            "  --no-auto-start       no NativeJniGameStart after the permission request\n"
-           "  --android-init BOOL   the host's answer to JniAndroidInit (true or false)\n";
+           "  --android-init BOOL   the host's answer to JniAndroidInit (true or false)\n"
+           "  --widget-gallery      a screen of the engine's widgets instead of the game, to try the driver on\n";
 }

@@ -15,6 +15,7 @@ struct LaunchOptions {
     DriverKind driver = DriverKind::None;
     int driverPort = 0;       // for DriverKind::Tcp; 0 picks a free port
     std::string demoDir;      // not empty: play the scripted demo into it
+    bool widgetGallery = false; // the engine's widgets on one screen instead of the game
 
     std::string server = "http://127.0.0.1:8080/";
     std::string realtimeA = "http://127.0.0.1:3000";

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     GameLauncher game(options);
     HeadlessRunner runner(game.host());
     Driver driver(runner, game.host(), [&game](Driver::Lifecycle event) { game.lifecycle(event); });
-    game.launch();
+    game.launch(options.widgetGallery ? GameLauncher::FirstScene::WidgetGallery : GameLauncher::FirstScene::Game);
 
     if (!options.demoDir.empty())
         return runDemo(driver, options.demoDir);

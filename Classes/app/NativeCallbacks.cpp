@@ -1,6 +1,7 @@
 #include "app/NativeCallbacks.h"
 
 #include "app/KDEnvironment.h"
+#include "start/IntroScene.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -8,11 +9,12 @@
 void NativeJniGameStart()
 {
     // Only the loading scene (its layer under tag 1000) starts the chain; on
-    // any other screen the call is late and changes nothing. The loading
-    // layer's `initStart` is called from here once that scene is in the game.
+    // any other screen the call is late and changes nothing.
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    if (!scene || !scene->getChildByTag(1000))
+    if (!scene)
         return;
+    if (auto* intro = dynamic_cast<IntroScene*>(scene->getChildByTag(IntroScene::kTag)))
+        intro->initStart();
 }
 
 void NativeJniAlertDialogDone(int tag)

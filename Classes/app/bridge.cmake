@@ -9,6 +9,11 @@ add_library(game_bridge STATIC
 )
 target_include_directories(game_bridge PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}")
 target_link_libraries(game_bridge PUBLIC game_utils brightleaf_engine)
+# NativeJniGameStart starts the loading scene's chain; the loading scene in
+# turn calls the bridge, and the linker resolves the pair.
+if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/start/sources.cmake")
+    target_link_libraries(game_bridge PUBLIC game_start)
+endif()
 if(TARGET game_utils_ui)
     target_link_libraries(game_bridge PUBLIC game_utils_ui)
 endif()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Starts `brightleaf --headless --driver stdio` as a child process and talks
+// to it one JSON line at a time, as every black-box test does.
+class DriverClient {
+public:
+    // `extraArgs` follow the headless driver options; the data directory is a
+    // fresh temporary one unless given.
+    explicit DriverClient(std::vector<std::string> extraArgs = {});
+    ~DriverClient();
+    DriverClient(const DriverClient&) = delete;
+    DriverClient& operator=(const DriverClient&) = delete;
+
+    // Sends one request (an object; "id" is added) and returns the answer.
+    Json::Value sendRequest(Json::Value request);
+    Json::Value send(const std::string& cmd, Json::Value arguments = Json::Value(Json::objectValue));
+    // Sends a raw line, for malformed requests.
+    Json::Value sendLine(const std::string& line);
+    // `waitFor` with the condition; true when it held in time.
+    bool waitFor(const Json::Value& condition, double timeoutSeconds = 10);
+
+    // Waits for the process to end (up to `timeoutSeconds`) and returns its
+    // exit status, or -1 if it had to be killed.
+    int waitForExit(double timeoutSeconds = 10);
+    const std::string& dataDir() const { return m_dataDir; }
+
+    static std::string programPath();
+
+private:
+    std::string readLine();
+
+    pid_t m_pid = -1;
+    int m_toChild = -1;
+    int m_fromChild = -1;
+    std::string m_buffer;
+    std::string m_dataDir;
+    bool m_ownsDataDir = false;
+    int m_nextId = 1;
+    int m_exitStatus = -2;
+};
+
+// Runs the program with `args` to its end; returns its exit status and what
+// it wrote on standard error.
+int runProgram(const std::vector<std::string>& args, std::string* standardError);

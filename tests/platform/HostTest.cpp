@@ -1,0 +1,238 @@
+// The host in the Java activity's place: its table, identity, the services
+// that answer through native callbacks, and the back key's route.
+
+#include "app/JavaBridge.h"
+#include "app/KDEnvironment.h"
+#include "platform/host/Host.h"
+
+#include "engine/base/TaskQueue.h"
+#include "engine/scene/Director.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("host-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        engine::engineThreadQueue().clear();
+    }
+    void TearDown() override
+    {
+        JavaBridge::setActivity(nullptr);
+        engine::engineThreadQueue().clear();
+        engine::Director::getInstance().reset();
+        KDEnvironment::releaseInstance();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    HostOptions options(const std::string& sub = "a") const
+    {
+        HostOptions o;
+        o.dataDir = (m_dir / sub).string() + "/";
+        return o;
+    }
+
+    std::unique_ptr<Host> makeHost(HostOptions o)
+    {
+        auto host = std::make_unique<Host>(std::move(o), [this] { return m_time; });
+        JavaBridge::setActivity(host.get());
+        return host;
+    }
+
+    std::vector<std::string> methods(const Host& host) const
+    {
+        std::vector<std::string> names;
+        for (const HostCall& call : host.log())
+            names.push_back(call.method);
+        return names;
+    }
+
+    void nextFrame() { engine::engineThreadQueue().runPending(); }
+
+    std::filesystem::path m_dir;
+    double m_time = 0;
+};
+
+TEST_F(HostTest, KnowsEveryMethodOfTheTableByNameAndSignature)
+{
+    auto host = makeHost(options());
+    for (const JniMethod& method : JavaBridge::allMethods()) {
+        SCOPED_TRACE(method.name);
+        const std::string signature = method.signature;
+        const bool found = signature.back() == 'Z'
+                               ? host->callStaticBooleanMethod(JavaBridge::kActivityClass, method, {}).has_value()
+                           : signature.back() == ';'
+                               ? host->callStaticStringMethod(JavaBridge::kActivityClass, method, {}).has_value()
+                               : host->callStaticVoidMethod(JavaBridge::kActivityClass, method, {});
+        EXPECT_TRUE(found);
+    }
+    // The same name with another signature, or another class, is not found.
+    EXPECT_FALSE(host->callStaticVoidMethod(JavaBridge::kActivityClass, {"JniShowOffer", "()V"}, {}));
+    EXPECT_FALSE(host->callStaticVoidMethod("org/other/Activity", JavaBridge::kAppExit, {}));
+    EXPECT_FALSE(host->sandbox().exitRequested);
+}
+
+TEST_F(HostTest, MemberIdIsMadeOncePerDataDirUnlessGiven)
+{
+    const std::string first = makeHost(options("a"))->memberId();
+    EXPECT_EQ(first.size(), 16u);
+    EXPECT_EQ(makeHost(options("a"))->memberId(), first);
+    EXPECT_NE(makeHost(options("b"))->memberId(), first);
+
+    HostOptions given = options("a");
+    given.memberId = "tester-1";
+    given.versionCode = "42";
+    given.packageName = "org.example.quiz";
+    auto host = makeHost(given);
+    EXPECT_EQ(KDEnvironment::getInstance()->getMemberID(), "tester-1");
+    EXPECT_EQ(KDEnvironment::getInstance()->getVersion(), "42");
+    EXPECT_EQ(KDEnvironment::getInstance()->getPackageName(), "org.example.quiz");
+    // The given id does not replace the one the device keeps.
+    EXPECT_EQ(makeHost(options("a"))->memberId(), first);
+}
+
+TEST_F(HostTest, PermissionRequestStartsTheGameAtTheNextFrameUnlessAutoStartIsOff)
+{
+    for (bool autoStart : {true, false}) {
+        SCOPED_TRACE(autoStart);
+        HostOptions o = options();
+        o.autoStart = autoStart;
+        auto host = makeHost(o);
+        KDEnvironment::JniAndroid_M_Authority();
+        EXPECT_EQ(methods(*host), std::vector<std::string>{"JniAndroid_M_Authority"});
+        m_time = 0.5;
+        nextFrame();
+        if (autoStart) {
+            ASSERT_EQ(host->log().size(), 2u);
+            EXPECT_EQ(host->log()[1].method, "NativeJniGameStart");
+            EXPECT_DOUBLE_EQ(host->log()[1].time, 0.5);
+        } else {
+            EXPECT_EQ(host->log().size(), 1u);
+        }
+    }
+}
+
+TEST_F(HostTest, AndroidInitAnswersTheSandboxSetting)
+{
+    HostOptions o = options();
+    o.androidInit = false;
+    auto host = makeHost(o);
+    EXPECT_FALSE(KDEnvironment::JniAndroidInit());
+    host->sandbox().androidInit = true;
+    EXPECT_TRUE(KDEnvironment::JniAndroidInit());
+}
+
+TEST_F(HostTest, DialogsAreAnsweredNewestFirstWithTheirTags)
+{
+    auto host = makeHost(options());
+    KDEnvironment::JniShowAlertDialog("하나", "m1", "확인", "", 1);
+    KDEnvironment::JniShowAlertDialog("둘", "m2", "예", "아니오", 2);
+    ASSERT_EQ(host->dialogs().open().size(), 2u);
+    EXPECT_EQ(host->dialogs().open()[1].cancel, "아니오");
+
+    EXPECT_TRUE(host->answerDialog(DialogButton::Cancel));
+    EXPECT_TRUE(host->answerDialog(DialogButton::Confirm));
+    EXPECT_FALSE(host->answerDialog(DialogButton::Confirm));
+    ASSERT_EQ(host->log().size(), 4u);
+    EXPECT_EQ(host->log()[2].method, "NativeJniAlertDialogCancel");
+    EXPECT_EQ(host->log()[2].args, std::vector<JniArgument>{2});
+    EXPECT_EQ(host->log()[3].method, "NativeJniAlertDialogDone");
+    EXPECT_EQ(host->log()[3].args, std::vector<JniArgument>{1});
+}
+
+TEST_F(HostTest, OfferCreditIsReportedOnTheNextPointCheckOnly)
+{
+    auto host = makeHost(options());
+    host->sandbox().offerCredit = {25, "비디오 보상"};
+    KDEnvironment::JniOfferWallPointCheck();
+    KDEnvironment::JniShowOffer(0);
+    KDEnvironment::JniShowOffer(1);
+    KDEnvironment::JniOfferWallPointCheck();
+    KDEnvironment::JniOfferWallPointCheck();
+    nextFrame();
+    ASSERT_EQ(host->log().back().method, "NativeJniOfferCoinUpdate");
+    EXPECT_EQ(host->log().back().args, (std::vector<JniArgument>{50, std::string("비디오 보상")}));
+    int credits = 0;
+    for (const HostCall& call : host->log())
+        credits += call.method == "NativeJniOfferCoinUpdate";
+    EXPECT_EQ(credits, 1);
+}
+
+TEST_F(HostTest, PurchaseShowsProgressThenReportsThePacksProduct)
+{
+    auto host = makeHost(options());
+    for (int pack : {-1, 5})
+        KDEnvironment::JniShowInApp(pack);
+    nextFrame();
+    EXPECT_EQ(host->log().size(), 2u);
+
+    host->clearLog();
+    KDEnvironment::JniShowInApp(2);
+    nextFrame();
+    EXPECT_EQ(methods(*host),
+              (std::vector<std::string>{"JniShowInApp", "NativeJniInAppShowProgress", "NativeJniInAppCoinUpdate"}));
+    EXPECT_EQ(host->log().back().args, std::vector<JniArgument>{std::string("coin_pack_3")});
+}
+
+TEST_F(HostTest, StorePageInstallsTheAppForTheInstallCheck)
+{
+    auto host = makeHost(options());
+    KDEnvironment::JniInstallCheck("org.example.app");
+    nextFrame();
+    EXPECT_FALSE(host->logHolds("NativeJniInstallCheckCoinUpdate"));
+
+    KDEnvironment::JniShowAndroidMarket("org.example.app");
+    KDEnvironment::JniInstallCheck("org.example.app");
+    nextFrame();
+    EXPECT_TRUE(host->logHolds("NativeJniInstallCheckCoinUpdate"));
+    EXPECT_EQ(host->sandbox().installed.count("org.example.app"), 1u);
+}
+
+TEST_F(HostTest, AdsAndExitChangeTheSandbox)
+{
+    auto host = makeHost(options());
+    KDEnvironment::JniShowFullBanner();
+    EXPECT_EQ(host->sandbox().interstitialsShown, 0);
+    KDEnvironment::JniAdmobInterstitialLoad();
+    KDEnvironment::JniShowFullBanner();
+    KDEnvironment::JniShowFullBanner();
+    EXPECT_EQ(host->sandbox().interstitialsShown, 1);
+    KDEnvironment::JniShowAdBanner(true);
+    EXPECT_TRUE(host->sandbox().bannerShown);
+    KDEnvironment::JniAppExit();
+    EXPECT_TRUE(host->sandbox().exitRequested);
+}
+
+TEST_F(HostTest, EachBackPressReachesTheGameOnce)
+{
+    auto host = makeHost(options());
+    bool sceneTakesIt = true;
+    host->setBackKeyDispatch([&sceneTakesIt] { return sceneTakesIt; });
+    host->pressBack();
+    EXPECT_FALSE(host->logHolds("NativeJniOnBackPressed"));
+
+    // No scene listener (the loading scene): the activity reports it, and on
+    // the main menu's code that is an exit request.
+    sceneTakesIt = false;
+    host->pressBack();
+    EXPECT_EQ(methods(*host), (std::vector<std::string>{"NativeJniOnBackPressed", "JniAppExit"}));
+}
+
+TEST_F(HostTest, CallbacksPostedByAHostThatIsGoneDoNothing)
+{
+    auto host = makeHost(options());
+    KDEnvironment::JniAndroid_M_Authority();
+    JavaBridge::setActivity(nullptr);
+    host.reset();
+    nextFrame();
+}
+
+} // namespace
