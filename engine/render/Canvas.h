@@ -2,6 +2,7 @@
 
 #include "engine/base/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

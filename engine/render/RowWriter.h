@@ -2,6 +2,7 @@
 
 #include "engine/render/SpanOps.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
