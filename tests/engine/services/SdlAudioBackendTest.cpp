@@ -126,4 +126,28 @@ TEST_F(SdlAudioBackendTest, WorkerPreloadsThroughTheEngineWhilePlaying)
     EXPECT_EQ(audio.recording()->record().preloaded.size(), 100u);
 }
 
+#ifdef BRIGHTLEAF_ASSET_DIR
+// Every sound the build generates decodes in SDL_mixer, as an effect and as
+// music (the game plays "sounds/sound_game_matching.mp3" as music).
+TEST(SdlAudioGameSoundsTest, EveryGeneratedSoundPlays)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::FileUtils::getInstance().setAssetRoot(BRIGHTLEAF_ASSET_DIR);
+    engine::SdlAudioBackend backend;
+    ASSERT_TRUE(backend.isOpen());
+    unsigned id = 0;
+    int sounds = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(BRIGHTLEAF_ASSET_DIR) / "sounds")) {
+        const std::string path = "sounds/" + entry.path().filename().string();
+        SCOPED_TRACE(path);
+        backend.playEffect(++id, path, true, {});
+        EXPECT_TRUE(backend.isEffectPlaying(id));
+        backend.playMusic(path, true);
+        EXPECT_TRUE(backend.isMusicPlaying());
+        ++sounds;
+    }
+    EXPECT_GE(sounds, 10);
+}
+#endif
+
 } // namespace
