@@ -8,6 +8,9 @@
 placeholders ("images/stage/stage_btn%d_n.png") must match at least one entry.
 --assets: every manifest entry must exist there, decode, and (for pictures)
 have the manifest's pixel size.
+--regenerate GENERATOR: one entry of each kind is generated again into a
+scratch folder and must come out byte for byte as in --assets: the set is
+deterministic and the build's copy is current.
 Exits non-zero and names every problem found.
 """
 
@@ -121,6 +124,24 @@ def check_files(entries, asset_dir):
     return problems
 
 
+def check_regenerated(generator, manifest, entries, asset_dir):
+    sample = {}
+    for entry in entries:
+        key = (entry["kind"], os.path.splitext(entry["path"])[1])
+        sample.setdefault(key, entry["path"])
+    problems = []
+    with tempfile.TemporaryDirectory() as scratch:
+        result = subprocess.run([sys.executable, generator, manifest, scratch, "--only"] + sorted(sample.values()),
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            return ["the generator failed: " + result.stderr.strip()]
+        for path in sorted(sample.values()):
+            with open(os.path.join(scratch, path), "rb") as fresh, open(os.path.join(asset_dir, path), "rb") as built:
+                if fresh.read() != built.read():
+                    problems.append("%s comes out different when generated again" % path)
+    return problems
+
+
 def check_manifest(entries):
     problems = []
     seen = set()
@@ -143,6 +164,7 @@ def main():
     parser.add_argument("manifest")
     parser.add_argument("--sources", nargs="*", default=[])
     parser.add_argument("--assets")
+    parser.add_argument("--regenerate", metavar="GENERATOR")
     args = parser.parse_args()
 
     with open(args.manifest, encoding="utf-8") as source:
@@ -153,6 +175,8 @@ def main():
     problems += missing_from_manifest(named_paths(args.sources), manifest_paths)
     if args.assets:
         problems += check_files(entries, args.assets)
+        if args.regenerate and not problems:
+            problems += check_regenerated(args.regenerate, args.manifest, entries, args.assets)
     for problem in problems:
         print(problem)
     if problems:
