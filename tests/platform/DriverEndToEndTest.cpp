@@ -13,6 +13,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <regex>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +86,9 @@ TEST_F(DriverEndToEndTest, TreeAndFindReportTheScreen)
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(buttons[0]["type"], "MenuItem");
     EXPECT_EQ(buttons[0]["enabled"], true);
-    EXPECT_EQ(buttons[0]["box"], Json::Value(Json::arrayValue).append(200).append(850).append(320).append(100));
+    const double box[] = {200, 850, 320, 100};
+    for (Json::ArrayIndex i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(buttons[0]["box"][i].asDouble(), box[i]) << i;
     EXPECT_FALSE(buttons[0].isMember("children"));
 
     const Json::Value boxes = gallery.send("find", selector("type", "EditBox"))["nodes"];
@@ -101,8 +104,8 @@ TEST_F(DriverEndToEndTest, TapOnASelectorPressesTheButtonAndPlaysItsSound)
     gallery.send("sounds", object({{"clear", true}}));
     const Json::Value tap = gallery.send("tap", selector("name", "tapButton"));
     ASSERT_TRUE(tap["ok"].asBool());
-    EXPECT_EQ(tap["x"], 360);
-    EXPECT_EQ(tap["y"], 900);
+    EXPECT_DOUBLE_EQ(tap["x"].asDouble(), 360);
+    EXPECT_DOUBLE_EQ(tap["y"].asDouble(), 900);
     EXPECT_EQ(status(), "tapped 1");
 
     const Json::Value effects = gallery.send("sounds")["effects"];
@@ -163,11 +166,12 @@ TEST_F(DriverEndToEndTest, NativeCallbacksReachTheGame)
     ASSERT_EQ(spinner.size(), 1u);
     EXPECT_EQ(spinner[0]["image"], "images/progress_img.png");
     // The wait overlay switched the buttons off, and its spinner keeps the screen busy.
-    EXPECT_EQ(gallery.send("find", selector("name", "tapButton"))["nodes"][0]["enabled"], false);
+    EXPECT_EQ(gallery.send("find", selector("type", "Menu"))["nodes"][0]["enabled"], false);
     EXPECT_FALSE(gallery.waitFor(object({{"idle", true}}), 0.3));
 
     gallery.send("native", object({{"name", "NativeJniInAppHideProgress"}, {"args", Json::arrayValue}}));
     EXPECT_EQ(gallery.send("find", selector("tag", 900001))["nodes"].size(), 0u);
+    EXPECT_EQ(gallery.send("find", selector("type", "Menu"))["nodes"][0]["enabled"], true);
     EXPECT_TRUE(gallery.waitFor(object({{"idle", true}}), 5));
 
     EXPECT_FALSE(gallery.send("native", object({{"name", "NativeJniNoSuch"}}))["ok"].asBool());
@@ -230,7 +234,7 @@ TEST_F(DriverEndToEndTest, HostSandboxCanBeReadAndChanged)
 
     Json::Value set(Json::objectValue);
     set["offerCredit"] = object({{"coins", 55}, {"name", "보너스"}});
-    set["installed"] = Json::Value(Json::arrayValue).append("org.example.app");
+    set["installed"].append("org.example.app");
     set["autoStart"] = false;
     const Json::Value changed = gallery.send("host", object({{"set", set}}));
     EXPECT_EQ(changed["offerCredit"]["coins"], 55);
@@ -344,9 +348,20 @@ TEST(DriverProgramTest, TheDriverAnswersOnALoopbackPort)
     ::waitpid(pid, &raw, 0);
     std::filesystem::remove_all(dataDir);
 
-    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 3) << answers;
-    EXPECT_NE(answers.find("{\"id\":1,\"ok\":true"), std::string::npos) << answers;
-    EXPECT_NE(answers.find("\"id\":null,\"ok\":false"), std::string::npos) << answers;
+    std::vector<Json::Value> lines;
+    std::istringstream in(answers);
+    for (std::string line; std::getline(in, line);) {
+        Json::Value value;
+        std::istringstream parse(line);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), parse, &value, nullptr)) << line;
+        lines.push_back(value);
+    }
+    ASSERT_EQ(lines.size(), 3u) << answers;
+    EXPECT_EQ(lines[0]["id"], 1);
+    EXPECT_TRUE(lines[0]["ok"].asBool());
+    EXPECT_TRUE(lines[1]["id"].isNull());
+    EXPECT_FALSE(lines[1]["ok"].asBool());
+    EXPECT_TRUE(lines[2]["ok"].asBool());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
 }
 

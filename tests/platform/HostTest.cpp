@@ -75,6 +75,7 @@ TEST_F(HostTest, KnowsEveryMethodOfTheTableByNameAndSignature)
         EXPECT_TRUE(found);
     }
     // The same name with another signature, or another class, is not found.
+    host->sandbox().exitRequested = false;
     EXPECT_FALSE(host->callStaticVoidMethod(JavaBridge::kActivityClass, {"JniShowOffer", "()V"}, {}));
     EXPECT_FALSE(host->callStaticVoidMethod("org/other/Activity", JavaBridge::kAppExit, {}));
     EXPECT_FALSE(host->sandbox().exitRequested);
