@@ -28,6 +28,9 @@ struct ColorMask {
 struct TextureDrawStyle {
     uint8_t opacity = 255;
     Color3B tint = Color3B::white();
+    // Draws the picture's alpha as white: where a sprite is opaque, not what
+    // colour it is. A collision mask must count a black pixel as solid too.
+    bool silhouette = false;
 };
 
 // How a text layout is drawn.

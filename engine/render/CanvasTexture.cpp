@@ -46,11 +46,21 @@ struct RowBlender {
     uint32_t factors;
     uint32_t writeMask;
     bool opaqueSource;
+    bool silhouette;
 
     // Composites `count` source pixels onto `dst`, applying tint and opacity.
     void operator()(uint32_t* dst, const uint32_t* src, int count) const
     {
         writeRow(dst, count, writeMask, [&](uint32_t* out) {
+            if (silhouette) {
+                uint32_t* shape = scratchRow<uint32_t, 0>(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    shape[i] = (src[i] >> 24) * 0x01010101u;
+                if (factors != kUnmodulated)
+                    span::modulate(shape, shape, count, factors);
+                span::blendOver(out, shape, count);
+                return;
+            }
             if (factors == kUnmodulated) {
                 if (opaqueSource)
                     std::memcpy(out, src, static_cast<size_t>(count) * 4);
@@ -160,7 +170,7 @@ void Canvas::drawTexture(const Texture& texture, const Rect& textureRect, const 
     const PixelRect& clip = currentClip();
     const uint32_t* source = texture.pixels();
     const int stride = texture.pixelsWide();
-    const RowBlender blend{modulationOf(style), m_writeMask, texture.isOpaque()};
+    const RowBlender blend{modulationOf(style), m_writeMask, texture.isOpaque(), style.silhouette};
 
     if (quad::isUprightUnitScale(toPixels)) {
         // Texel (s, t) lands on pixel (left + s - originX, top + t - originY).

@@ -76,6 +76,22 @@ TEST(CanvasMask, OverlapFoundOnlyWhereBothSpritesAreOpaque)
     }
 }
 
+TEST(CanvasMask, SilhouetteCountsDarkOpaquePixels)
+{
+    // Premultiplied black has no red to write: drawn as a silhouette, its shape does.
+    const TestTexture dark = TestTexture(4, 1, [](int x, int) { return Color4B(0, 0, 0, x == 0 ? 0 : x == 1 ? 128 : 255); });
+    Canvas target(4, 1);
+    target.setColorMask({true, false, false, false});
+    target.drawTexture(*dark, dark.whole(), AffineTransform::identity());
+    EXPECT_EQ(target.pixelAt(3, 0).r, 0);
+    engine::TextureDrawStyle shape;
+    shape.silhouette = true;
+    target.drawTexture(*dark, dark.whole(), AffineTransform::identity(), shape);
+    EXPECT_EQ(target.pixelAt(0, 0), kClear);
+    EXPECT_EQ(target.pixelAt(1, 0), Color4B(128, 0, 0, 0));
+    EXPECT_EQ(target.pixelAt(3, 0), Color4B(255, 0, 0, 0));
+}
+
 TEST(CanvasMask, ReadBackIsClampedToTheCanvas)
 {
     Canvas canvas(4, 4);
