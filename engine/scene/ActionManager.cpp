@@ -49,7 +49,14 @@ void ActionManager::removeAction(Action* action)
 {
     if (!action)
         return;
-    for (auto& entry : m_entries) {
+    // A running action knows its node; one that never started is looked for everywhere.
+    std::vector<Entry*> candidates;
+    if (Entry* own = entryFor(action->getTarget()))
+        candidates.push_back(own);
+    else
+        for (auto& entry : m_entries)
+            candidates.push_back(entry.get());
+    for (Entry* entry : candidates) {
         if (entry->removed)
             continue;
         for (Action*& slot : entry->actions) {
@@ -58,8 +65,6 @@ void ActionManager::removeAction(Action* action)
                 m_needsCompaction = true;
                 action->stop();
                 action->release();
-                if (!m_updating)
-                    compact();
                 return;
             }
         }
@@ -89,8 +94,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
             action->release();
         }
     }
-    if (!m_updating)
-        compact();
 }
 
 void ActionManager::removeAllActions()

@@ -81,8 +81,6 @@ void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigne
     timer->delay = std::max(0.0f, delay);
     timer->waitingForDelay = delay > 0;
     entry.timers.push_back(std::move(timer));
-    if (!m_updating)
-        compact();
 }
 
 void Scheduler::unschedule(const std::string& key, const Ref* target)
@@ -96,8 +94,6 @@ void Scheduler::unschedule(const std::string& key, const Ref* target)
             m_needsCompaction = true;
         }
     }
-    if (!m_updating)
-        compact();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Ref* target) const
@@ -137,8 +133,6 @@ void Scheduler::unscheduleUpdate(const Ref* target)
         return;
     entry->update->removed = true;
     m_needsCompaction = true;
-    if (!m_updating)
-        compact();
 }
 
 void Scheduler::unscheduleAllForTarget(const Ref* target)
@@ -153,8 +147,6 @@ void Scheduler::unscheduleAllForTarget(const Ref* target)
     entry->removed = true;
     m_byTarget.erase(target);
     m_needsCompaction = true;
-    if (!m_updating)
-        compact();
 }
 
 void Scheduler::unscheduleAll()
