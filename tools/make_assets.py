@@ -369,14 +369,16 @@ def make_button(spec):
     if state == "disabled" and icon:
         icon_color = greyed(icon_color)
     left = 0
+    caption_start = None
     caption_box = (w * 0.9, face_h * 0.7)
     caption_center = (w / 2, face_h / 2 + off * shift)
     place = spec.get("iconAt", "left" if spec.get("caption") else "centre")
     if icon and place == "top":
         size = min(face_h * 0.42, w * 0.5)
         draw_icon(image, icon, ((w - size) / 2, face_h * 0.08 + off * shift, size, size), icon_color)
-        caption_box = (w * 0.86, face_h * 0.4)
-        caption_center = (w / 2, face_h * 0.73 + off * shift)
+        caption_box = (w * 0.86, face_h * 0.36)
+        caption_center = (w / 2, face_h * 0.74 + off * shift)
+        caption_start = caption_box[1] * 0.95
     elif icon:
         size = min(face_h * 0.62, w * 0.4)
         if place == "left":
@@ -391,7 +393,7 @@ def make_button(spec):
     if spec.get("caption"):
         outline = shade(base, 0.55) if spec.get("outline", True) else None
         draw_caption(image, spec["caption"], caption_center, caption_box[0], caption_box[1], caption_color,
-                     spec.get("captionSize", caption_box[1] * 0.6), outline)
+                     spec.get("captionSize", caption_start or caption_box[1] * 0.6), outline)
     return image
 
 

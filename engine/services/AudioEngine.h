@@ -31,7 +31,8 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> backend);
 
     // The recording backend when one is installed (also one that forwards to
-    // a real output), else null: what the driver's `sounds` reads.
+    // a real output), else null: what the driver's `sounds` reads. Valid
+    // until the next `setBackend`.
     RecordingAudioBackend* recording();
 
     // Returns the effect's id (never 0), for `stopEffect`.
