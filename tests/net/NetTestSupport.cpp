@@ -9,40 +9,58 @@
 #include "net/StageInfo.h"
 #include "net/StartInfo.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
 
+// Item fields joined by "|" in braces, one group per item. Appended piece by
+// piece: chains of operator+ trip a false -Wrestrict in g++ 12 at -O2.
+std::string item(std::initializer_list<std::string> fields)
+{
+    std::string out = "{";
+    for (const std::string& field : fields) {
+        if (&field != fields.begin())
+            out += '|';
+        out += field;
+    }
+    out += '}';
+    return out;
+}
+
 std::string joined(const std::vector<std::string>& texts)
 {
     std::string out;
-    for (size_t i = 0; i < texts.size(); ++i)
-        out += (i ? "," : "") + texts[i];
+    for (const std::string& text : texts) {
+        if (&text != &texts.front())
+            out += ',';
+        out += text;
+    }
     return out;
 }
 
 std::string render(const engine::RefVector<AppsInfoItem>& list)
 {
     std::string out;
-    for (AppsInfoItem* item : list)
-        out += "{" + item->PackageName + "|" + item->AppName + "|" + item->AppContent + "|" + item->AppIconUrl + "|" + item->LinkUrl + "}";
+    for (AppsInfoItem* app : list)
+        out += item({app->PackageName, app->AppName, app->AppContent, app->AppIconUrl, app->LinkUrl});
     return out;
 }
 
 std::string render(const engine::RefVector<AppsADSInfoItem>& list)
 {
     std::string out;
-    for (AppsADSInfoItem* item : list)
-        out += "{" + item->PackageName + "|" + item->LinkUrl + "|" + item->ImageUrl + "|" + item->Title + "|" + item->Content + "|" + item->IconUrl + "}";
+    for (AppsADSInfoItem* ad : list)
+        out += item({ad->PackageName, ad->LinkUrl, ad->ImageUrl, ad->Title, ad->Content, ad->IconUrl});
     return out;
 }
 
 std::string render(const engine::RefVector<StageInfoItem>& list)
 {
     std::string out;
-    for (StageInfoItem* item : list)
-        out += "{" + std::to_string(item->Stage) + "|" + item->Subject + "|" + joined(item->AnswerList) + "|" + joined(item->HintList) + "|"
-            + joined(item->ExampleList) + "|" + joined(item->MultiexList) + "}";
+    for (StageInfoItem* stage : list)
+        out += item({std::to_string(stage->Stage), stage->Subject, joined(stage->AnswerList), joined(stage->HintList),
+            joined(stage->ExampleList), joined(stage->MultiexList)});
     return out;
 }
 
