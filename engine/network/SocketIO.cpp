@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -128,6 +129,18 @@ std::optional<Endpoint> parseUri(std::string_view uri)
 
 enum class Report { Connect, Message, Event, Close, Error };
 
+// Reports on their way from the network thread to the engine thread.
+struct Mailbox {
+    struct Item {
+        Report report;
+        std::string name;
+        std::string data;
+    };
+    std::mutex mutex;
+    std::vector<Item> items;
+    bool taskPosted = false;
+};
+
 class Session;
 
 } // namespace sio_detail
@@ -216,7 +229,8 @@ private:
     void report(Report report, std::string name = {}, std::string data = {});
 
     tcp::resolver m_resolver;
-    websocket::stream<beast::tcp_stream> m_ws;
+    websocket::stream<tcp::socket> m_ws;
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
     beast::flat_buffer m_readBuffer;
     asio::steady_timer m_openTimer;
     asio::steady_timer m_pingTimer;
@@ -233,10 +247,27 @@ private:
     std::string m_hostHeader;
 };
 
+// A burst of events costs one engine-queue task, not one each: reports wait
+// in the mailbox, and only the first one into an empty mailbox posts the task
+// that delivers them all, in order.
 void Session::report(Report kind, std::string name, std::string data)
 {
-    runOnEngineThread([weak = m_shared, kind, name = std::move(name), data = std::move(data)] {
-        deliver(weak, kind, name, data);
+    {
+        std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->items.push_back(Mailbox::Item { kind, std::move(name), std::move(data) });
+        if (m_mailbox->taskPosted)
+            return;
+        m_mailbox->taskPosted = true;
+    }
+    runOnEngineThread([weak = m_shared, mailbox = m_mailbox] {
+        std::vector<Mailbox::Item> items;
+        {
+            std::lock_guard lock(mailbox->mutex);
+            items.swap(mailbox->items);
+            mailbox->taskPosted = false;
+        }
+        for (const auto& item : items)
+            deliver(weak, item.report, item.name, item.data);
     });
 }
 
@@ -270,8 +301,8 @@ void Session::onResolved(const beast::error_code& error, const tcp::resolver::re
         return;
     }
     m_phase = Phase::Connecting;
-    beast::get_lowest_layer(m_ws).expires_after(kOpenTimeout);
-    beast::get_lowest_layer(m_ws).async_connect(results,
+    // The open timer bounds the connect too.
+    asio::async_connect(m_ws.next_layer(), results,
         [self = shared_from_this()](const beast::error_code& connectError, const tcp::endpoint&) {
             self->onConnected(connectError);
         });
@@ -286,8 +317,8 @@ void Session::onConnected(const beast::error_code& error)
         return;
     }
     m_phase = Phase::Handshaking;
-    beast::get_lowest_layer(m_ws).expires_never();
-    beast::get_lowest_layer(m_ws).socket().set_option(tcp::no_delay(true));
+    beast::error_code ignored;
+    m_ws.next_layer().set_option(tcp::no_delay(true), ignored);
     // Engine.IO pings keep the connection alive; Beast's own time-outs only
     // bound the opening and closing handshakes.
     websocket::stream_base::timeout timeouts {};
@@ -519,8 +550,8 @@ void Session::finish(Report kind, std::string message)
     report(kind, {}, std::move(message));
     // Outstanding operations end with an error and find the session done.
     beast::error_code ignored;
-    beast::get_lowest_layer(m_ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(m_ws).socket().close(ignored);
+    m_ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+    m_ws.next_layer().close(ignored);
 }
 
 } // namespace sio_detail

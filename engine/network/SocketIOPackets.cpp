@@ -201,12 +201,17 @@ std::optional<EventPacket> parseEvent(std::string_view text)
     const size_t nameEnd = jsonValueEnd(text, nameBegin);
     if (nameEnd == std::string_view::npos)
         return std::nullopt;
-    const auto name = parseJson(text.substr(nameBegin, nameEnd - nameBegin));
-    if (!name || !name->isString())
-        return std::nullopt;
-
     EventPacket event;
-    event.name = name->asString();
+    const std::string_view nameToken = text.substr(nameBegin, nameEnd - nameBegin);
+    if (nameToken.find('\\') == std::string_view::npos) {
+        // Event names are plain words: no need to decode.
+        event.name = std::string(nameToken.substr(1, nameToken.size() - 2));
+    } else {
+        const auto name = parseJson(nameToken);
+        if (!name || !name->isString())
+            return std::nullopt;
+        event.name = name->asString();
+    }
     i = skipWhitespace(text, nameEnd);
     if (i < text.size() && text[i] == ',') {
         const size_t argumentBegin = skipWhitespace(text, i + 1);
