@@ -22,7 +22,10 @@ std::string& baseUrl()
 
 void NetManager::setBaseUrl(const std::string& url)
 {
+    // Paths are appended as they are, so the base always ends with "/".
     baseUrl() = url;
+    if (!url.empty() && url.back() != '/')
+        baseUrl() += '/';
 }
 
 const std::string& NetManager::getBaseUrl()

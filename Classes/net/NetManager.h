@@ -24,7 +24,7 @@ public:
     static constexpr const char* kContentType = "Content-Type: application/x-www-form-urlencoded; charset=utf-8";
     static constexpr const char* kDefaultBaseUrl = "http://127.0.0.1:8080/";
 
-    // Set once at start-up from the deployment's settings; ends with "/".
+    // Set once at start-up from the deployment's settings; a missing final "/" is added.
     static void setBaseUrl(const std::string& baseUrl);
     static const std::string& getBaseUrl();
 

@@ -75,6 +75,10 @@ TEST_F(NetManagerTest, PostsUnderTheConfiguredBaseUrlWhateverItsLength)
     NetManager::setBaseUrl("http://127.0.0.1:43117/game/");
     manager->execute(longPath.c_str(), nullptr);
     EXPECT_EQ(lastRequest().url, "http://127.0.0.1:43117/game/" + longPath);
+
+    NetManager::setBaseUrl("http://127.0.0.1:43117");
+    manager->execute("Bright/Leaf/Info.jsp", nullptr);
+    EXPECT_EQ(lastRequest().url, "http://127.0.0.1:43117/Bright/Leaf/Info.jsp");
 }
 
 TEST_F(NetManagerTest, DeliversTheReplyTextWithoutZeroBytes)
