@@ -109,6 +109,12 @@ void Director::setFrameObserver(std::function<void(Scene*)> observer)
     m_observerNeedsFrame = true;
 }
 
+void Director::drawScene(Canvas& canvas) const
+{
+    if (m_runningScene)
+        m_runningScene->visit(canvas, AffineTransform::identity());
+}
+
 uint64_t Director::getVisualChangeCount() const
 {
     return Node::visualChangeCount();

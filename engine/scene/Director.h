@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class Canvas;
 class Scene;
 
 // Runs the game one frame at a time. The platform (window or headless runner)
@@ -76,6 +77,8 @@ public:
     // count moved since the last call (or a new observer is set).
     void setFrameObserver(std::function<void(Scene*)> observer);
     uint64_t getVisualChangeCount() const;
+    // Draws the running scene into `canvas` (design space); the frame observer's usual work.
+    void drawScene(Canvas& canvas) const;
     // The driver's idle test: no action is running on a shown node.
     bool hasRunningActionOnShownNode() const { return m_actionManager.hasRunningActionOnShownNode(); }
 

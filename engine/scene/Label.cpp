@@ -1,5 +1,7 @@
 #include "engine/scene/Label.h"
 
+#include "engine/render/Canvas.h"
+
 namespace engine {
 
 Label* Label::create(const std::string& text, const std::string& fontFile, float fontSize, Size dimensions,
@@ -32,7 +34,8 @@ bool Label::initWithText(const std::string& text, const TextStyle& style)
 
 void Label::updateContentSize()
 {
-    setContentSize(measureLabelText(m_text, m_style));
+    m_layout = std::make_shared<const TextLayout>(layoutLabelText(m_text, m_style));
+    setContentSize(m_layout->size);
     noteVisualChange();
 }
 
@@ -96,6 +99,17 @@ void Label::disableOutline()
 {
     m_style.outlineSize = 0;
     updateContentSize();
+}
+
+void Label::draw(Canvas& canvas, const AffineTransform& nodeToWorld) const
+{
+    if (m_text.empty())
+        return;
+    const Color3B tint = getDisplayedColor();
+    auto mul = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((static_cast<unsigned>(a) * b + 127) / 255); };
+    const Color4B text(mul(m_textColor.r, tint.r), mul(m_textColor.g, tint.g), mul(m_textColor.b, tint.b),
+                       m_textColor.a);
+    canvas.drawText(*m_layout, nodeToWorld, {text, m_outlineColor, getDisplayedOpacity()});
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/scene/Node.h"
 #include "engine/text/TextLayout.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -53,6 +54,10 @@ public:
 
     // Everything the text module needs to lay the text out.
     const TextStyle& getTextStyle() const { return m_style; }
+    // The laid-out text, made when the label last changed.
+    const TextLayout& getTextLayout() const { return *m_layout; }
+
+    void draw(Canvas& canvas, const AffineTransform& nodeToWorld) const override;
 
 protected:
     Label() = default;
@@ -65,10 +70,11 @@ private:
     TextStyle m_style;
     Color4B m_textColor{255, 255, 255, 255};
     Color4B m_outlineColor{0, 0, 0, 255};
+    std::shared_ptr<const TextLayout> m_layout;
 };
 
-// The measured content size of a label's text. The one place where labels
-// meet the font machinery.
-Size measureLabelText(const std::string& text, const TextStyle& style);
+// Lays out a label's text; its size is the label's content size. The one
+// place where labels meet the font machinery.
+TextLayout layoutLabelText(const std::string& text, const TextStyle& style);
 
 } // namespace engine

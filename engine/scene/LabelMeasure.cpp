@@ -2,9 +2,9 @@
 
 namespace engine {
 
-Size measureLabelText(const std::string& text, const TextStyle& style)
+TextLayout layoutLabelText(const std::string& text, const TextStyle& style)
 {
-    return layoutText(text, style).size;
+    return layoutText(text, style);
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/scene/LayerColor.h"
 
+#include "engine/render/Canvas.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -35,6 +36,11 @@ bool LayerColor::initWithColor(Color4B color, float width, float height)
 Color4B LayerColor::getFillColor() const
 {
     return Color4B(getDisplayedColor(), getDisplayedOpacity());
+}
+
+void LayerColor::draw(Canvas& canvas, const AffineTransform& nodeToWorld) const
+{
+    canvas.fillRect(getContentSize(), nodeToWorld, Color4B(getDisplayedColor(), 255), getDisplayedOpacity());
 }
 
 } // namespace engine

@@ -19,6 +19,8 @@ public:
     // The fill as drawn: displayed colour and displayed opacity.
     Color4B getFillColor() const;
 
+    void draw(Canvas& canvas, const AffineTransform& nodeToWorld) const override;
+
 protected:
     LayerColor() = default;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/render/Canvas.h"
 #include "engine/scene/actions/Action.h"
 
 #include <cassert>
@@ -429,6 +430,30 @@ void Node::setCascadeColorEnabled(bool enabled)
     m_cascadeColor = enabled;
     noteVisualChange();
 }
+
+// --- Drawing ---
+
+void Node::visit(Canvas& canvas, const AffineTransform& parentToWorld) const
+{
+    if (!m_visible)
+        return;
+    const AffineTransform toWorld = parentToWorld.after(getNodeToParentTransform());
+    const auto& children = getChildren();
+    Rect clip;
+    const bool clips = getClippingRectInWorld(clip);
+    size_t i = 0;
+    if (clips)
+        canvas.pushClip(m_contentSize, toWorld);
+    for (; i < children.size() && children[i]->m_localZOrder < 0; ++i)
+        children[i]->visit(canvas, toWorld);
+    draw(canvas, toWorld);
+    for (; i < children.size(); ++i)
+        children[i]->visit(canvas, toWorld);
+    if (clips)
+        canvas.popClip();
+}
+
+void Node::draw(Canvas&, const AffineTransform&) const {}
 
 // --- Lifecycle ---
 

@@ -11,6 +11,7 @@
 namespace engine {
 
 class Action;
+class Canvas;
 class Scene;
 
 // Finishes a `create()`: runs the object's initialisation, hands the first
@@ -164,6 +165,15 @@ public:
     Color3B getDisplayedColor() const;
     void setCascadeColorEnabled(bool enabled);
     bool isCascadeColorEnabled() const { return m_cascadeColor; }
+
+    // --- Drawing ---
+    // Draws this node and its subtree in drawing order (children below zero,
+    // the node, the others), cut to the clipping of clipping nodes. Hidden
+    // subtrees cost nothing. `parentToWorld` is the parent's world transform.
+    void visit(Canvas& canvas, const AffineTransform& parentToWorld) const;
+    // Draws the node's own content; `nodeToWorld` maps its local space to
+    // design space. Plain nodes draw nothing.
+    virtual void draw(Canvas& canvas, const AffineTransform& nodeToWorld) const;
 
     // --- Lifecycle ---
     virtual void onEnter();

@@ -1,5 +1,7 @@
 #include "engine/scene/ProgressTimer.h"
 
+#include "engine/image/Texture.h"
+#include "engine/render/Canvas.h"
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
@@ -71,6 +73,15 @@ Rect ProgressTimer::getVisibleRect() const
     axis(size.width, m_midpoint.x, m_barChangeRate.x, x, w);
     axis(size.height, m_midpoint.y, m_barChangeRate.y, y, h);
     return Rect(x, y, w, h);
+}
+
+void ProgressTimer::draw(Canvas& canvas, const AffineTransform& nodeToWorld) const
+{
+    // The canvas draws bars that fill from the left, which is all the game uses.
+    if (!m_sprite || !m_sprite->getTexture())
+        return;
+    canvas.drawProgressBar(*m_sprite->getTexture(), m_sprite->getTextureRect(), m_percentage, nodeToWorld,
+                           {getDisplayedOpacity(), getDisplayedColor()});
 }
 
 } // namespace engine

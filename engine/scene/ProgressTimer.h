@@ -40,6 +40,8 @@ public:
     // the node's own space.
     Rect getVisibleRect() const;
 
+    void draw(Canvas& canvas, const AffineTransform& nodeToWorld) const override;
+
 protected:
     ProgressTimer() = default;
 

@@ -2,6 +2,7 @@
 
 #include "engine/image/Texture.h"
 #include "engine/image/TextureCache.h"
+#include "engine/render/Canvas.h"
 
 namespace engine {
 
@@ -88,6 +89,19 @@ void Sprite::setFlippedY(bool flipped)
         return;
     m_flippedY = flipped;
     noteVisualChange();
+}
+
+void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToWorld) const
+{
+    if (!m_texture)
+        return;
+    AffineTransform transform = nodeToWorld;
+    const Size size = getContentSize();
+    if (m_flippedX)
+        transform = transform.after({-1, 0, 0, 1, size.width, 0});
+    if (m_flippedY)
+        transform = transform.after({1, 0, 0, -1, 0, size.height});
+    canvas.drawTexture(*m_texture, m_textureRect, transform, {getDisplayedOpacity(), getDisplayedColor()});
 }
 
 } // namespace engine

@@ -45,6 +45,8 @@ public:
     bool isFlippedX() const { return m_flippedX; }
     bool isFlippedY() const { return m_flippedY; }
 
+    void draw(Canvas& canvas, const AffineTransform& nodeToWorld) const override;
+
 protected:
     Sprite() = default;
 
