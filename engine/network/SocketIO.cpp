@@ -542,6 +542,12 @@ void Session::finish(Report kind, std::string message)
     if (m_phase == Phase::Done)
         return;
     m_phase = Phase::Done;
+    // Once we asked to close, whatever ends the connection (a close
+    // handshake the server never answers, a time-out) is that close.
+    if (m_closeRequested && kind == Report::Error) {
+        kind = Report::Close;
+        message.clear();
+    }
     m_openTimer.cancel();
     m_pingTimer.cancel();
     m_resolver.cancel();

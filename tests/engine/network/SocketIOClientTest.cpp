@@ -256,3 +256,25 @@ TEST_F(SocketIOClientTest, SharesARoomWithTheOfficialClient)
     EXPECT_EQ(official.waitForLine("heard", 10s), "heard 우리 클라이언트 \"안녕\"");
     EXPECT_EQ(official.stop(), 0);
 }
+
+TEST_F(SocketIOPingTest, DisconnectFromAFrozenServerStillEndsAsAClose)
+{
+    RecordingSIODelegate delegate;
+    ClientHolder holder { connectAndWait(delegate) };
+    m_peer->process.signal(SIGSTOP);
+    holder.client->disconnect();
+    ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }, 5s));
+    m_peer->process.signal(SIGKILL);
+    EXPECT_EQ(delegate.lines.back(), "close");
+}
+
+TEST_F(SocketIOClientTest, DisconnectWhileOpeningEndsWithOnlyAClose)
+{
+    RecordingSIODelegate delegate;
+    ClientHolder holder { SocketIO::connect(address(m_peer->port), delegate) };
+    holder.client->emit("echo", "held until connected, then dropped");
+    holder.client->disconnect();
+    ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }));
+    pumpFor(100ms);
+    EXPECT_EQ(delegate.lines, std::vector<std::string> { "close" });
+}
