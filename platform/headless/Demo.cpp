@@ -12,15 +12,15 @@ namespace {
 struct DemoStep {
     const char* screenshot;  // file name in the demo directory
     const char* waitFor;     // condition (JSON) that shows the screen is up
-    const char* thenRequest; // what leads on to the next screen, or null
+    const char* thenRequest; // run once the screen is up, before the shot (lets it settle), or null
 };
 
-// The road a new player takes, as far as the game goes: the loading screen,
-// then the main menu once the start-up chain is through.
+// The road a new player takes, as far as the game goes: the loading screen
+// once the Java activity let it start, then the main menu once the start-up
+// chain is through.
 constexpr DemoStep kSteps[] = {
-    {"01-start.png", R"({"idle": true})", nullptr},
-    {"02-loading.png", R"({"scene": 1000})", nullptr},
-    {"03-main-menu.png", R"({"scene": 1001, "idle": true})", nullptr},
+    {"01-loading.png", R"({"scene": 1000, "hostCall": "NativeJniGameStart"})", R"({"cmd": "step", "seconds": 0.5})"},
+    {"02-main-menu.png", R"({"scene": 1001})", R"({"cmd": "step", "seconds": 1})"},
 };
 
 bool answeredOk(const std::string& answer)
@@ -50,11 +50,13 @@ int runDemo(Driver& driver, const std::string& directory)
     int written = 0;
     for (const DemoStep& step : kSteps) {
         const std::string wait = driver.handleLine(request("waitFor", std::string("\"until\": ") + step.waitFor +
-                                                                          ", \"timeout\": 20"));
+                                                                          ", \"timeout\": 10"));
         if (!answeredOk(wait)) {
             std::fprintf(stderr, "demo: stopped before %s: the game goes no further yet\n", step.screenshot);
             break;
         }
+        if (step.thenRequest)
+            driver.handleLine(step.thenRequest);
         const std::string path = (std::filesystem::path(directory) / step.screenshot).string();
         Json::Value pathJson(path);
         Json::StreamWriterBuilder writer;
@@ -64,8 +66,6 @@ int runDemo(Driver& driver, const std::string& directory)
             return 1;
         }
         ++written;
-        if (step.thenRequest)
-            driver.handleLine(step.thenRequest);
         if (driver.finished())
             break;
     }

@@ -30,6 +30,9 @@ bool actionsRunning()
 } // namespace EngineControls
 
 #include "engine/render/Renderer.h"
+
+#include <climits>
+#include <cstdint>
 #include "engine/scene/ui/EditBox.h"
 
 namespace EngineControls {
@@ -47,8 +50,19 @@ bool endEditing(bool reportReturn)
 
 bool saveScreenshot(const std::string& path, int& width, int& height)
 {
+    // The frame is drawn again only when something visible changed since the
+    // last screenshot: an idle screen costs nothing to shoot twice.
     static engine::Renderer renderer;
-    renderer.renderFrame([](engine::Canvas& canvas) { canvas.clear(engine::Color4B(0, 0, 0, 255)); });
+    static uint64_t drawnChanges = UINT64_MAX;
+    engine::Director& director = engine::Director::getInstance();
+    if (director.getVisualChangeCount() != drawnChanges) {
+        drawnChanges = director.getVisualChangeCount();
+        renderer.invalidate();
+    }
+    renderer.renderFrame([&director](engine::Canvas& canvas) {
+        canvas.clear(engine::Color4B(0, 0, 0, 255));
+        director.drawScene(canvas);
+    });
     width = renderer.frame().width();
     height = renderer.frame().height();
     return renderer.frame().savePng(path);

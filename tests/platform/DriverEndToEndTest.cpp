@@ -366,3 +366,22 @@ TEST(DriverProgramTest, TheDriverAnswersOnALoopbackPort)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DriverProgramTest, TheDemoWritesAScreenshotPerScreenReached)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "brightleaf-e2e-demo";
+    std::filesystem::remove_all(dir);
+    std::string errors;
+    // No game server here: the demo gets as far as the loading screen.
+    EXPECT_EQ(runProgram({"--headless", "--demo", (dir / "shots").string(), "--data-dir", (dir / "data").string(),
+                          "--server", "http://127.0.0.1:9/"},
+                         &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "01-loading.png")) << errors;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
