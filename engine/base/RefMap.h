@@ -89,8 +89,10 @@ public:
     }
     void clear()
     {
-        std::map<Key, T*> dropped;
-        dropped.swap(m_objects);
+        // Emptied before the releases run, so a destructor that reaches back
+        // into this map finds it empty.
+        std::map<Key, T*> dropped = std::move(m_objects);
+        m_objects.clear();
         for (auto& entry : dropped)
             entry.second->release();
     }
