@@ -53,10 +53,11 @@ public:
     // A scroll view took the touch: the button reports Cancelled and lets go.
     void cancelTrackedTouch();
 
-private:
+protected:
     Button() = default;
     bool initWithImages(const std::string& normal, const std::string& pressed, const std::string& disabled);
 
+private:
     bool onTouchBegan(const Touch& touch);
     void onTouchMoved(const Touch& touch);
     void onTouchEnded(const Touch& touch);

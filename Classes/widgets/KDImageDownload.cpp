@@ -1,0 +1,156 @@
+#include "widgets/KDImageDownload.h"
+
+#include "engine/base/FileUtils.h"
+#include "engine/image/Image.h"
+#include "engine/image/TextureCache.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpResponse.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/actions/CompositeActions.h"
+#include "engine/scene/actions/IntervalActions.h"
+#include "engine/scene/ui/Menu.h"
+#include "engine/scene/ui/MenuItem.h"
+#include "engine/services/UserDefault.h"
+
+namespace {
+
+const char* const kSpinnerImage = "images/progress_img.png";
+const char* const kRefreshImage = "images/refresh_img.png";
+constexpr float kSpinnerDegreesPerSecond = 270;
+constexpr int kOverlayZOrder = 10;
+constexpr engine::Color3B kPressedGrey(166, 166, 166);
+
+bool isSafeFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
+            return false;
+    }
+    // The stored settings share the directory; a picture must not replace them.
+    return name != engine::UserDefault::fileName();
+}
+
+} // namespace
+
+KDImageDownload::~KDImageDownload()
+{
+    stopResponseCallBack();
+}
+
+void KDImageDownload::build(engine::Node* widget, engine::Size size, std::function<void(engine::Ref*)> retry)
+{
+    const engine::Vec2 centre(size.width / 2, size.height / 2);
+
+    m_spinner = engine::Sprite::create(kSpinnerImage);
+    m_spinner->setPosition(centre);
+    widget->addChild(m_spinner, kOverlayZOrder);
+
+    auto* item = engine::MenuItemImage::create(kRefreshImage, kRefreshImage, std::move(retry));
+    if (engine::Sprite* selected = item->getSelectedImage())
+        selected->setColor(kPressedGrey);
+    item->setPosition(centre);
+    m_retryMenu = engine::Menu::create({item});
+    m_retryMenu->setPosition(0, 0);
+    m_retryMenu->setVisible(false);
+    widget->addChild(m_retryMenu, kOverlayZOrder);
+}
+
+std::optional<std::string> KDImageDownload::cacheFileName(const std::string& url)
+{
+    const size_t slash = url.rfind('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    std::string name = url.substr(slash + 1);
+    if (!isSafeFileName(name))
+        return std::nullopt;
+    return name;
+}
+
+bool KDImageDownload::start(engine::HttpResponseCallback onReply)
+{
+    stopResponseCallBack();
+
+    // A restart must not stack a second rotation on the first.
+    m_spinner->stopAllActions();
+    m_spinner->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.0f, kSpinnerDegreesPerSecond)));
+    m_spinner->setVisible(true);
+    m_retryMenu->setVisible(false);
+    m_state = State::Loading;
+
+    const std::optional<std::string> fileName = cacheFileName(m_url);
+    if (!fileName)
+        return false;
+
+    auto* request = new engine::HttpRequest();
+    request->setUrl(m_url);
+    request->setRequestType(engine::HttpRequest::Type::Get);
+    request->setTag(*fileName);
+    request->setResponseCallback(std::move(onReply));
+    m_pending = request; // keeps the reference `new` gave us
+    engine::HttpClient::getInstance()->sendImmediate(request);
+    return true;
+}
+
+bool KDImageDownload::isPendingReply(const engine::HttpResponse* response) const
+{
+    return response && m_pending && response->getHttpRequest() == m_pending;
+}
+
+std::optional<KDImageDownload::SavedPicture> KDImageDownload::takeReply(engine::HttpResponse* response)
+{
+    std::string fileName;
+    if (m_pending) {
+        fileName = m_pending->getTag();
+        m_pending->release();
+        m_pending = nullptr;
+    }
+    if (!response || !response->isSucceed() || fileName.empty())
+        return std::nullopt;
+
+    const std::vector<char>& body = response->getResponseData();
+    const std::optional<engine::Image> image =
+        engine::Image::decode(reinterpret_cast<const unsigned char*>(body.data()), body.size());
+    if (!image)
+        return std::nullopt;
+
+    SavedPicture saved;
+    saved.path = engine::FileUtils::getInstance().getWritablePath() + fileName;
+    saved.pixelWidth = image->width();
+    saved.pixelHeight = image->height();
+    if (!image->savePng(saved.path))
+        return std::nullopt;
+    // The file was replaced on disk: the next load must read it again.
+    engine::TextureCache::getInstance().removeTextureForPath(saved.path);
+    return saved;
+}
+
+void KDImageDownload::stopSpinner()
+{
+    m_spinner->stopAllActions();
+    m_spinner->setRotation(0);
+    m_spinner->setVisible(false);
+}
+
+void KDImageDownload::showPicture()
+{
+    stopSpinner();
+    m_state = State::Shown;
+}
+
+void KDImageDownload::fail()
+{
+    stopSpinner();
+    m_retryMenu->setVisible(true);
+    m_state = State::Failed;
+}
+
+void KDImageDownload::stopResponseCallBack()
+{
+    if (!m_pending)
+        return;
+    m_pending->setResponseCallback(nullptr);
+    m_pending->release();
+    m_pending = nullptr;
+}

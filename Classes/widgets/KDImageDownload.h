@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+#include "engine/network/HttpRequest.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+class HttpResponse;
+class Menu;
+class Node;
+class Ref;
+class Sprite;
+} // namespace engine
+
+// What KDButtonImageDown and KDSpriteImageDown share: the spinner and the
+// retry image on the widget, the one request in flight, and the cached file
+// in the writable path named after the URL's last segment.
+//
+// The file name comes from the server, so a name that could reach outside
+// the writable directory (empty, ".", "..", a backslash, a control
+// character) or land on the stored settings is refused: the widget goes to
+// the retry state and nothing is written. A body that does not decode as a
+// picture is a failure too, never a file.
+class KDImageDownload {
+public:
+    enum class State { Loading, Shown, Failed };
+
+    struct SavedPicture {
+        std::string path;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+    };
+
+    KDImageDownload() = default;
+    KDImageDownload(const KDImageDownload&) = delete;
+    KDImageDownload& operator=(const KDImageDownload&) = delete;
+    // Drops a reply still on its way: the widget that owns this is going.
+    ~KDImageDownload();
+
+    // Adds the spinner and the hidden retry menu to `widget`, both at the
+    // centre of `size` with z-order 10.
+    void build(engine::Node* widget, engine::Size size, std::function<void(engine::Ref*)> retry);
+
+    void setUrl(std::string url) { m_url = std::move(url); }
+    const std::string& url() const { return m_url; }
+
+    // Spinner on, retry hidden, and a GET for the URL whose reply goes to
+    // `onReply`. A request still pending is dropped first. False when the
+    // URL names no usable file: nothing was sent and the caller fails.
+    bool start(engine::HttpResponseCallback onReply);
+
+    // The reply to the pending request, saved as a PNG under its file name.
+    // Empty when the download failed or the body is not a picture.
+    std::optional<SavedPicture> takeReply(engine::HttpResponse* response);
+    // True when `response` answers the request this download waits for.
+    bool isPendingReply(const engine::HttpResponse* response) const;
+
+    // Spinner stopped, upright and hidden; `failed` then shows the retry image.
+    void showPicture();
+    void fail();
+
+    // A reply arriving later reaches nobody; the spinner keeps turning.
+    void stopResponseCallBack();
+    bool hasPendingRequest() const { return m_pending != nullptr; }
+
+    State state() const { return m_state; }
+    engine::Sprite* spinner() const { return m_spinner; }
+    engine::Menu* retryMenu() const { return m_retryMenu; }
+
+    // The part of the URL after its last "/", query string included; empty
+    // when that part cannot safely name a file in the writable directory.
+    static std::optional<std::string> cacheFileName(const std::string& url);
+
+private:
+    void stopSpinner();
+
+    std::string m_url;
+    State m_state = State::Loading;
+    engine::HttpRequest* m_pending = nullptr; // retained while in flight
+    engine::Sprite* m_spinner = nullptr;      // not owned; a child of the widget
+    engine::Menu* m_retryMenu = nullptr;      // not owned; a child of the widget
+};
