@@ -19,3 +19,7 @@ endif()
 
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
+
+# Found once here: its package file defines its imported target without a
+# guard, so a second find_package in a subdirectory fails.
+find_package(jsoncpp CONFIG REQUIRED)

@@ -1,6 +1,5 @@
 # The game server protocol: the request channel, the server calls and the
 # game data stores they fill.
-find_package(jsoncpp CONFIG REQUIRED)
 
 add_library(game_net STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/net/NetManager.cpp
