@@ -4,6 +4,10 @@
 
 #include "app/KDButtonToggle.h"
 #include "app/KDEnvironment.h"
+#include "app/SceneTags.h"
+#include "single/GameScene.h"
+#include "single/StageScene.h"
+#include "start/MainScene.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -109,19 +113,34 @@ void KDEnvironment::backPressed()
     case 7007:
         return;
 
-    // Rows wired as their screens join the game: the main menu, the stage
-    // selection, the question scene and its dialogs, the result, the start
-    // popups, the waiting room, the multiplayer game and the coin layers over
-    // them. Until then the press changes nothing.
     case 2001:
+        if (mainLayer(kTagStageScene))
+            engine::Director::getInstance().replaceScene(MainScene::createScene());
+        return;
+    case 3001:
+        if (mainLayer(kTagGameScene))
+            engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
+        return;
+    case 4001:
+        if (mainLayer(kTagResultScene))
+            engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
+        return;
+    case 3002:
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+            game->answerDialogCloseBtnCallBack(nullptr);
+        return;
+    case 3005:
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+            game->hintDialogCloseBtnCallBack(nullptr);
+        return;
+
+    // Rows wired as their screens join the game: the start popups, the
+    // waiting room, the multiplayer game and the coin layers. Until then the
+    // press changes nothing.
     case 2002:
     case 2003:
-    case 3001:
-    case 3002:
     case 3003:
     case 3004:
-    case 3005:
-    case 4001:
     case 5001:
     case 6001:
     case 6002:
