@@ -22,9 +22,14 @@ Texture* Texture::create(Image image, const std::string& path)
 
 Texture* Texture::create(int width, int height, std::vector<uint32_t> pixels, const std::string& path)
 {
-    auto* texture = new Texture(width, height, std::move(pixels), path);
+    Texture* texture = createOwned(width, height, std::move(pixels), path);
     texture->autorelease();
     return texture;
+}
+
+Texture* Texture::createOwned(int width, int height, std::vector<uint32_t> pixels, const std::string& path)
+{
+    return new Texture(width, height, std::move(pixels), path);
 }
 
 } // namespace engine

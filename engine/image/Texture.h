@@ -19,6 +19,9 @@ public:
     // Autoreleased, like every `create`.
     static Texture* create(Image image, const std::string& path = {});
     static Texture* create(int width, int height, std::vector<uint32_t> pixels, const std::string& path = {});
+    // Not autoreleased: the caller owns the one reference and releases it.
+    // For pictures that live only while something is drawn, also outside a frame.
+    static Texture* createOwned(int width, int height, std::vector<uint32_t> pixels, const std::string& path = {});
 
     int pixelsWide() const { return m_width; }
     int pixelsHigh() const { return m_height; }

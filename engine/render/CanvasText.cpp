@@ -83,9 +83,10 @@ void Canvas::drawText(const TextLayout& layout, const AffineTransform& toDesign,
         opaque.opacity = 255;
         layer.drawText(layout, AffineTransform::identity(), opaque);
         std::vector<uint32_t> pixels(layer.pixels(), layer.pixels() + static_cast<size_t>(layer.width()) * layer.height());
-        const Texture* picture = Texture::create(layer.width(), layer.height(), std::move(pixels));
+        Texture* picture = Texture::createOwned(layer.width(), layer.height(), std::move(pixels));
         drawTexture(*picture, Rect(0, 0, static_cast<float>(layer.width()), static_cast<float>(layer.height())),
                     toDesign, TextureDrawStyle{style.opacity, Color3B::white()});
+        picture->release();
         return;
     }
     const GlyphTarget target{m_pixels.data(), m_width, m_writeMask};
