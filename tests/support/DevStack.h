@@ -1,0 +1,44 @@
+#pragma once
+
+#include "support/TestProcess.h"
+
+#include <memory>
+#include <string>
+
+// The dev stack (game server and both realtime addresses) for one test or
+// benchmark: `npm --prefix server start` on 127.0.0.1 with free ports and a
+// fresh data directory, stopped with SIGTERM and cleaned up when destroyed.
+class DevStack {
+public:
+    // `settingsJson`, when not empty, is written to a settings file the stack
+    // reads instead of its defaults.
+    explicit DevStack(const std::string& settingsJson = {});
+    ~DevStack();
+    DevStack(const DevStack&) = delete;
+    DevStack& operator=(const DevStack&) = delete;
+
+    // True once the stack printed its `listening` line.
+    bool started() const { return m_httpPort > 0; }
+    // What it wrote on standard error so far, for a failure message.
+    std::string log() const;
+
+    int httpPort() const { return m_httpPort; }
+    // "http://127.0.0.1:N/", the game server's base URL.
+    std::string baseUrl() const;
+    // "http://127.0.0.1:N", realtime addresses A and B.
+    std::string realtimeA() const;
+    std::string realtimeB() const;
+    const std::string& dataDir() const { return m_dataDir; }
+
+    // Stops it now; the exit status (0 for a clean stop).
+    int stop();
+
+    static std::string serverDir();
+
+private:
+    std::string m_dataDir;
+    std::unique_ptr<TestProcess> m_process;
+    int m_httpPort = 0;
+    int m_realtimeAPort = 0;
+    int m_realtimeBPort = 0;
+};

@@ -1,0 +1,118 @@
+#include "support/TestProcess.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+TestProcess::TestProcess(const std::vector<std::string>& argv, const std::string& stderrPath)
+{
+    int out[2];
+    if (argv.empty() || pipe2(out, O_CLOEXEC) != 0)
+        return;
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = getpid();
+
+    m_pid = fork();
+    if (m_pid == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        dup2(out[1], STDOUT_FILENO);
+        if (!stderrPath.empty()) {
+            const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (err >= 0)
+                dup2(err, STDERR_FILENO);
+        }
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (m_pid < 0) {
+        close(out[0]);
+        return;
+    }
+    // Also set here, so that a stop right after the fork finds the group.
+    setpgid(m_pid, m_pid);
+    m_stdout = out[0];
+}
+
+TestProcess::~TestProcess()
+{
+    stop(std::chrono::seconds(2));
+    if (m_stdout >= 0)
+        close(m_stdout);
+}
+
+std::optional<std::string> TestProcess::readLine(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const size_t newline = m_buffered.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = m_buffered.substr(0, newline);
+            m_buffered.erase(0, newline + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (m_stdout < 0 || left.count() <= 0)
+            return std::nullopt;
+        pollfd descriptor{m_stdout, POLLIN, 0};
+        if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t got = read(m_stdout, chunk, sizeof chunk);
+        if (got <= 0)
+            return std::nullopt;
+        m_buffered.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+std::optional<std::string> TestProcess::waitForLine(const std::string& prefix, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto line = readLine(left);
+        if (!line)
+            return std::nullopt;
+        if (line->rfind(prefix, 0) == 0)
+            return line;
+    }
+}
+
+int TestProcess::stop(std::chrono::milliseconds grace)
+{
+    if (m_pid <= 0)
+        return -1;
+    // Only the leader is told: npm passes the signal on (or its child sees it
+    // gone), and a second SIGTERM would make the dev stack skip its clean stop.
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    bool exited = false;
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    while (!exited) {
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid)
+            exited = true;
+        else if (done < 0 || std::chrono::steady_clock::now() >= deadline)
+            break;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // What the leader started may still be closing; give it the rest of the grace.
+    while (kill(-m_pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(-m_pid, SIGKILL);
+    if (!exited)
+        waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
