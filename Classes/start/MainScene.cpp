@@ -2,15 +2,43 @@
 
 #include "app/KDEnvironment.h"
 #include "app/KDUtils.h"
+#include "net/AppsInfo.h"
+#include "net/MemberInfo.h"
+#include "widgets/KDPopup.h"
+#include "widgets/KDSpriteImageDown.h"
 
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/actions/CompositeActions.h"
+#include "engine/scene/actions/InstantActions.h"
+#include "engine/scene/actions/IntervalActions.h"
 #include "engine/scene/ui/Menu.h"
 #include "engine/scene/ui/MenuItem.h"
+#include "engine/scene/ui/ScrollView.h"
+#include "engine/services/UserDefault.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
 const char* const kClickSound = "sounds/sound_btn_click.mp3";
+const char* const kReviewKey = "UDKey_MainPopup_REVIEW";
+constexpr int kModalZOrder = INT_MAX;
+
+// The app strip.
+constexpr float kAppListY = 126;
+constexpr float kAppListHeight = 230;
+constexpr float kFirstEntryX = 88;
+constexpr float kEntryStep = 159;
+constexpr float kEntryY = 97;
+constexpr float kIconSize = 96;
+constexpr float kIconRaise = 31;
+// Half the icon frame and the margin after the last entry.
+constexpr float kListEndPadding = 72 + 16;
 
 } // namespace
 
@@ -31,8 +59,16 @@ MainScene* MainScene::create()
 
 MainScene::MainScene()
 {
-    KDEnvironment::getInstance()->setCurSceneScreen(1001);
+    KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
 }
+
+MainScene::~MainScene()
+{
+    if (m_popup)
+        m_popup->release();
+}
+
+// --- Layout ---
 
 bool MainScene::init()
 {
@@ -64,17 +100,139 @@ bool MainScene::init()
     m_menu = engine::Menu::create({single, multi, notice});
     m_menu->setPosition(0, 0);
     addChild(m_menu);
+
+    // The strip's backdrop is a narrow picture stretched to the window's width.
+    auto* appsBackground = engine::Sprite::create("images/main/main_apps_bg.png");
+    appsBackground->setAnchorPoint(engine::Vec2(0.5f, 0));
+    appsBackground->setPosition(W / 2, kAppListY);
+    if (appsBackground->getContentSize().width > 0)
+        appsBackground->setScaleX(W / appsBackground->getContentSize().width);
+    addChild(appsBackground);
+
+    auto* appsTitle = engine::Sprite::create("images/main/main_apps_title.png");
+    appsTitle->setAnchorPoint(engine::Vec2(0, 0));
+    appsTitle->setPosition(14, 316);
+    addChild(appsTitle);
+
+    auto* band = engine::LayerColor::create(engine::Color4B(183, 183, 183, 255), W, kAppListY);
+    band->setPosition(0, 0);
+    addChild(band);
+
+    buildAppList();
+
+    KDEnvironment* environment = KDEnvironment::getInstance();
+    if (!environment->startPopupsShown) {
+        environment->startPopupsShown = true;
+        // The start popups (notices, update prompt, recommended app) open
+        // here once they are part of the game: buttonDisable, then the
+        // `Start` node at the top z-order; `onStartClose` re-enables.
+    }
     return true;
 }
+
+void MainScene::buildAppList()
+{
+    m_appList = engine::ScrollView::create();
+    m_appList->setDirection(engine::ScrollDirection::Horizontal);
+    m_appList->setContentSize(engine::Size(m_winWidth, kAppListHeight));
+    m_appList->setInnerContainerSize(engine::Size(1000, kAppListHeight));
+    m_appList->setScrollBarWidth(4);
+    m_appList->setScrollBarPositionFromCorner(engine::Vec2(2, 2));
+    m_appList->setScrollBarColor(engine::Color3B::white());
+    m_appList->setScrollBarOpacity(200);
+    m_appList->setBounceEnabled(true);
+    m_appList->setPosition(0, kAppListY);
+    addChild(m_appList);
+
+    // The count and the list come from two server calls; a count larger than
+    // the list shows what the list holds.
+    const int listed = static_cast<int>(std::min<size_t>(AppsInfo::AppsList.size(), INT_MAX));
+    m_appEntryCount = std::clamp(AppsInfo::AppsNum, 0, listed);
+
+    for (int i = 0; i < m_appEntryCount; ++i) {
+        AppsInfoItem* item = AppsInfo::AppsList.at(static_cast<size_t>(i));
+        item->IconX = static_cast<int>(kFirstEntryX + kEntryStep * static_cast<float>(i));
+        item->IconY = static_cast<int>(kEntryY);
+    }
+    const float width =
+        m_appEntryCount > 0 ? AppsInfo::AppsList.at(static_cast<size_t>(m_appEntryCount - 1))->IconX + kListEndPadding : 0;
+    m_appList->setInnerContainerSize(engine::Size(width, kAppListHeight));
+
+    for (int i = 0; i < m_appEntryCount; ++i)
+        addAppEntry(i);
+}
+
+void MainScene::addAppEntry(int index)
+{
+    const AppsInfoItem* item = AppsInfo::AppsList.at(static_cast<size_t>(index));
+    const engine::Vec2 position(static_cast<float>(item->IconX), static_cast<float>(item->IconY));
+
+    const char* const frameImage = "images/main/main_apps_icon_bg_n.png";
+    auto* frame = engine::Button::create(frameImage, frameImage, frameImage);
+    frame->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    frame->setPosition(position);
+    frame->setTag(index);
+    frame->addTouchEventListener(
+        [this](engine::Ref* sender, engine::Button::TouchEventType phase) { touchEvent(sender, phase); });
+    m_appList->addChild(frame);
+
+    const float frameWidth = frame->getContentSize().width;
+    auto* name = engine::Label::createWithSystemFont(item->AppName, "", 17, engine::Size(120, 0),
+                                                     engine::TextHAlignment::Left, engine::TextVAlignment::Top);
+    name->setTextColor(engine::Color4B(0, 0, 0, 255));
+    name->setAnchorPoint(engine::Vec2(0.5f, 1));
+    name->setPosition(frameWidth / 2, 65);
+    frame->addChild(name);
+
+    auto* downMark = engine::Sprite::create("images/main/main_apps_down.png");
+    downMark->setAnchorPoint(engine::Vec2(1, 0));
+    downMark->setPosition(frameWidth - 6, 6);
+    frame->addChild(downMark);
+
+    auto* icon = KDSpriteImageDown::create(item->AppIconUrl, kIconSize, kIconSize);
+    icon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    icon->setPosition(position.x, position.y + kIconRaise);
+    icon->setTag(kIconTagBase + index);
+    m_appList->addChild(icon);
+
+    auto* highlight = engine::Sprite::create("images/main/main_apps_icon_bg_s.png");
+    highlight->setPosition(position);
+    highlight->setTag(kHighlightTagBase + index);
+    highlight->setVisible(false);
+    m_appList->addChild(highlight);
+}
+
+void MainScene::onEnter()
+{
+    KDMainLayer::onEnter();
+    // The realtime connection the multiplayer screens leave open is closed
+    // here (disconnect, then release) once those screens are in the game.
+    showReview();
+}
+
+// --- Buttons ---
 
 void MainScene::startBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    // The stage selection opens from here with kStageEntryCode once it is in
+    // the game; until then the button only clicks.
 }
 
 void MainScene::startBtnCallBack2(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    buttonDisable();
+    if (!MemberInfo::IsMultiChecking.empty()) {
+        forgetPopup();
+        KDPopup* popup = KDPopup::create();
+        popup->show("공지", MemberInfo::IsMultiChecking, "확인", this, kMultiClosedPopupTag);
+        showPopup(popup);
+        return;
+    }
+    // The nickname layer, the road to the waiting room, opens here once it is
+    // in the game; until then the screen must not stay disabled.
+    buttonEnable();
 }
 
 void MainScene::noticeBtnCallBack(engine::Ref*)
@@ -83,12 +241,156 @@ void MainScene::noticeBtnCallBack(engine::Ref*)
     KDEnvironment::JniShowNoticeWeb();
 }
 
+void MainScene::stopIconDownloads()
+{
+    for (int i = 0; i < m_appEntryCount; ++i) {
+        if (auto* icon = dynamic_cast<KDSpriteImageDown*>(m_appList->getChildByTag(kIconTagBase + i)))
+            icon->stopResponseCallBack();
+    }
+}
+
+// --- The app strip's touches ---
+
+void MainScene::touchEvent(engine::Ref* sender, engine::Button::TouchEventType phase)
+{
+    auto* frame = dynamic_cast<engine::Button*>(sender);
+    if (!frame)
+        return;
+    const int index = frame->getTag();
+    if (index < 0 || index >= m_appEntryCount)
+        return;
+    engine::Node* highlight = m_appList->getChildByTag(kHighlightTagBase + index);
+    if (!highlight)
+        return;
+
+    switch (phase) {
+    case engine::Button::TouchEventType::Began:
+        highlight->setVisible(true);
+        break;
+    case engine::Button::TouchEventType::Moved: {
+        // A finger that wanders off is scrolling the strip, not choosing an app.
+        const engine::Vec2 start = frame->getTouchBeganPosition();
+        const engine::Vec2 now = frame->getTouchMovePosition();
+        if (highlight->isVisible() && (std::fabs(now.x - start.x) > kTouchSlop || std::fabs(now.y - start.y) > kTouchSlop))
+            highlight->setVisible(false);
+        break;
+    }
+    case engine::Button::TouchEventType::Ended:
+        KDUtils::playEffect(kClickSound);
+        highlight->setVisible(false);
+        KDEnvironment::JniShowAndroidMarket(AppsInfo::AppsList.at(static_cast<size_t>(index))->PackageName.c_str());
+        break;
+    case engine::Button::TouchEventType::Cancelled:
+        highlight->setVisible(false);
+        break;
+    }
+}
+
+// --- Popups and overlays ---
+
+void MainScene::showReview()
+{
+    engine::UserDefault& settings = engine::UserDefault::getInstance();
+    if (settings.getIntegerForKey(kReviewKey, 0) != 1)
+        return;
+    // Stored before the prompt shows, so that killing the app meanwhile does
+    // not bring it back.
+    settings.setIntegerForKey(kReviewKey, 2);
+    settings.flush();
+
+    buttonDisable();
+    forgetPopup();
+    KDPopup* popup = KDPopup::create();
+    popup->show("알림", "재미있으셨나요?\n좋은 리뷰 부탁드립니다!\n더 좋은 게임으로 찾아뵙겠습니다!", "닫기", "리뷰쓰기", this,
+                kReviewPopupTag);
+    showPopup(popup);
+}
+
+void MainScene::showPopup(KDPopup* popup)
+{
+    popup->retain();
+    m_popup = popup;
+    addChild(popup, kModalZOrder);
+}
+
+void MainScene::forgetPopup()
+{
+    KDPopup* popup = m_popup;
+    if (!popup)
+        return;
+    m_popup = nullptr;
+    if (popup->getParent())
+        popup->removeFromParent();
+    popup->release();
+}
+
+void MainScene::removePopup()
+{
+    forgetPopup();
+    buttonEnable();
+}
+
+void MainScene::onKDPopupOk(int tag)
+{
+    if (tag != kReviewPopupTag)
+        return;
+    runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { removePopup(); })}));
+    KDEnvironment::JniShowAndroidMarket(KDEnvironment::getInstance()->getPackageName().c_str());
+}
+
+void MainScene::onKDPopupCancel(int tag)
+{
+    if (tag == kReviewPopupTag)
+        removePopup();
+}
+
+void MainScene::onKDPopupDone(int tag)
+{
+    if (tag == kMultiClosedPopupTag)
+        removePopup();
+}
+
+void MainScene::onStartFullADSClose()
+{
+    KDEnvironment::JniShowAdBanner(true);
+}
+
+void MainScene::onStartClose()
+{
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
+}
+
+void MainScene::onLoginLayerSuccess()
+{
+    stopIconDownloads();
+    // The waiting room replaces the menu here once it is in the game.
+}
+
+void MainScene::onLoginLayerCancel()
+{
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
+}
+
+// --- Enabling ---
+
 void MainScene::buttonEnable()
 {
+    m_appList->setTouchEnabled(true);
     m_menu->setEnabled(true);
+    for (int i = 0; i < m_appEntryCount; ++i) {
+        if (auto* frame = dynamic_cast<engine::Button*>(m_appList->getChildByTag(i)))
+            frame->setEnabled(true);
+    }
 }
 
 void MainScene::buttonDisable()
 {
+    m_appList->setTouchEnabled(false);
     m_menu->setEnabled(false);
+    for (int i = 0; i < m_appEntryCount; ++i) {
+        if (auto* frame = dynamic_cast<engine::Button*>(m_appList->getChildByTag(i)))
+            frame->setEnabled(false);
+    }
 }

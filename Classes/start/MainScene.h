@@ -1,39 +1,95 @@
 #pragma once
 
+#include "app/KDButtonToggle.h"
 #include "app/KDMainLayer.h"
+#include "widgets/KDPopupDelegate.h"
+
+#include "engine/scene/ui/Button.h"
 
 namespace engine {
 class Menu;
 class Ref;
 class Scene;
+class ScrollView;
 } // namespace engine
 
-// The main menu: the single-player and multiplayer start buttons and the
-// notice button over the menu's background.
+class KDPopup;
+
+// The main menu: the single-player and multiplayer start buttons, the
+// notice button, the strip of the maker's other apps with downloaded icons,
+// and once in the app's life the store-review prompt.
 //
-// This first cut lays out the background and the three buttons; the strip of
-// the maker's apps, the start popups, the review prompt and the screens the
-// start buttons open are added as those parts of the game land.
-class MainScene : public KDMainLayer {
+// Sections: layout (the screen, then the app strip); buttons; the app
+// strip's touches; popups and the overlays' close paths; enabling.
+//
+// The start popups, the nickname layer and the realtime connection belong to
+// screens that join the game later; their close operations are here already
+// so that each is wired by adding its interface and the one call that opens it.
+class MainScene : public KDMainLayer, public KDPopupDelegate, public KDButtonToggle {
 public:
     static constexpr int kTag = 1001;
+    static constexpr int kScreenCode = 1001;
+    static constexpr int kMultiClosedPopupTag = 1001;
+    static constexpr int kReviewPopupTag = 1002;
+    static constexpr int kIconTagBase = 1000;
+    static constexpr int kHighlightTagBase = 2000;
+    static constexpr int kStageEntryCode = 5000;
+    // A touch on an app icon that strays further than this is a scroll of the strip.
+    static constexpr float kTouchSlop = 30;
 
     // A scene holding the layer under tag 1001.
     static engine::Scene* createScene();
     static MainScene* create();
+    ~MainScene() override;
 
     bool init() override;
+    void onEnter() override;
 
     void startBtnCallBack(engine::Ref* sender);
     void startBtnCallBack2(engine::Ref* sender);
     void noticeBtnCallBack(engine::Ref* sender);
+    // A touch on an app entry's icon frame.
+    void touchEvent(engine::Ref* sender, engine::Button::TouchEventType phase);
 
-    void buttonEnable();
-    void buttonDisable();
+    void showReview();
+    void removePopup();
+
+    // The start popups' close operations.
+    void onStartFullADSClose();
+    void onStartClose();
+    // The nickname layer's answers; the layer has removed itself already.
+    void onLoginLayerSuccess();
+    void onLoginLayerCancel();
+
+    void onKDPopupOk(int tag) override;
+    void onKDPopupCancel(int tag) override;
+    void onKDPopupDone(int tag) override;
+
+    void buttonEnable() override;
+    void buttonDisable() override;
+
+    // The entries the strip shows: AppsNum, but never more than the list holds.
+    int appEntryCount() const { return m_appEntryCount; }
+    engine::ScrollView* getAppList() const { return m_appList; }
+    engine::Menu* getMenu() const { return m_menu; }
+    KDPopup* getPopup() const { return m_popup; }
 
 protected:
     MainScene();
 
 private:
-    engine::Menu* m_menu = nullptr; // not owned; a child of this layer
+    void buildAppList();
+    void addAppEntry(int index);
+    // Every icon download stops before the menu is left.
+    void stopIconDownloads();
+    // Removes the remembered popup dialog, if any, without enabling anything.
+    void forgetPopup();
+    void showPopup(KDPopup* popup);
+
+    engine::Menu* m_menu = nullptr;          // not owned; a child of this layer
+    engine::ScrollView* m_appList = nullptr; // not owned; a child of this layer
+    // Retained: a popup removes itself before it answers, and the answer may
+    // come back here (half a second later for the review) to forget it.
+    KDPopup* m_popup = nullptr;
+    int m_appEntryCount = 0;
 };
