@@ -6,6 +6,10 @@
 
 #include "engine/base/Geometry.h"
 
+namespace engine {
+class Sprite;
+} // namespace engine
+
 // Where a toast sits on the screen. Any other value shows it at the bottom.
 enum ToastPos : int {
     TOAST_TOP = 0,
@@ -71,6 +75,16 @@ public:
     static float getDistance(const engine::Vec2& a, const engine::Vec2& b);
     // Direction from (x1, y1) to (x2, y2) in degrees.
     static float getAngle(float x1, float y1, float x2, float y2);
+    // Sprites overlap (game_utils_ui; world boxes, so the two may have different
+    // parents). Without pixelPerfect the boxes decide; with it, only a pixel
+    // where both pictures are opaque does (any alpha above zero, whatever the
+    // colour), over the part of the overlap inside the window. The sprites' own
+    // pictures count, not their children; visibility and opacity do not.
+    static bool areSpritesColliding(engine::Sprite* a, engine::Sprite* b, bool pixelPerfect);
+    // Whether the boxes overlap once each is shrunk about its centre to half
+    // sizes of width / factor and height / factor (2 keeps the box). A factor
+    // that is not positive gives no box.
+    static bool intersectsSprite(engine::Sprite* a, engine::Sprite* b, float fa, float fb);
 
     // Sound shortcuts (game_utils_ui): thin calls into the engine's audio
     // engine, safe to call from the loading scene's preload thread.

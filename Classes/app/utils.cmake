@@ -14,7 +14,10 @@ if(TARGET engine_services)
     )
     target_link_libraries(game_utils_ui PUBLIC game_utils engine_services)
     if(TARGET engine_scene)
-        target_sources(game_utils_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/KDUtilsToast.cpp)
+        target_sources(game_utils_ui PRIVATE
+            ${CMAKE_CURRENT_SOURCE_DIR}/app/KDUtilsToast.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/app/KDUtilsSprites.cpp
+        )
         target_link_libraries(game_utils_ui PUBLIC engine_scene)
     endif()
     target_link_libraries(brightleaf_game INTERFACE game_utils_ui)

@@ -18,3 +18,10 @@ if(TARGET game_utils_ui AND TARGET engine_scene)
         LIBS game_utils_ui
         LABELS scene)
 endif()
+
+if(TARGET game_utils_ui AND TARGET engine_scene)
+    bl_add_test(NAME KDUtilsSpritesTest
+        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsSpritesTest.cpp
+        LIBS game_utils_ui
+        LABELS scene)
+endif()
