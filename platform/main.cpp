@@ -4,6 +4,9 @@
 
 #include "platform/GameLauncher.h"
 #include "platform/LaunchOptions.h"
+#ifdef BRIGHTLEAF_WINDOW
+#include "platform/desktop/DesktopGame.h"
+#endif
 #include "platform/headless/Demo.h"
 #include "platform/headless/Driver.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -43,8 +46,12 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!options.headless) {
+#ifdef BRIGHTLEAF_WINDOW
+        return runDesktopGame(options);
+#else
         std::fprintf(stderr, "brightleaf: this build has no window; run it with --headless\n");
         return 2;
+#endif
     }
 
     GameLauncher game(options);

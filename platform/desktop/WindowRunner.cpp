@@ -1,0 +1,300 @@
+#include "platform/desktop/WindowRunner.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/View.h"
+#include "engine/scene/ui/EditBox.h"
+#include "platform/desktop/SdlWindow.h"
+#include "platform/host/Host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A frame after a long stall (a slow driver command, a dragged window) moves
+// the game on by this much at most, so animations do not jump to their end.
+constexpr double kLongestFrameSeconds = 0.1;
+
+engine::Director& director()
+{
+    return engine::Director::getInstance();
+}
+
+engine::Vec2 toDesign(engine::Vec2 pixels)
+{
+    const engine::View* view = director().getView();
+    return view ? view->screenToDesign(pixels) : pixels;
+}
+
+} // namespace
+
+WindowRunner::WindowRunner(Host& host, SdlWindow& window, Driver::LifecycleHandler lifecycle)
+    : m_host(host)
+    , m_window(window)
+    , m_lifecycle(std::move(lifecycle))
+    , m_overlay(host)
+    , m_lastFrame(Clock::now())
+    , m_nextFrame(m_lastFrame)
+{
+    engine::EditBox::setKeyboardObserver([this](engine::EditBox* box, bool opened) { onKeyboard(box, opened); });
+}
+
+WindowRunner::~WindowRunner()
+{
+    engine::EditBox::setKeyboardObserver(nullptr);
+}
+
+double WindowRunner::time() const
+{
+    return director().getTotalTime();
+}
+
+bool WindowRunner::ended() const
+{
+    return m_closed || director().isMainLoopEnded() || m_host.sandbox().exitRequested;
+}
+
+void WindowRunner::runFrame()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handleEvent(event);
+
+    const Clock::time_point now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - m_lastFrame).count();
+    m_lastFrame = now;
+    director().mainLoop(static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrameSeconds)));
+
+    if (m_overlay.update(time()))
+        m_overlayChanged = true;
+    showFrame();
+    waitForNextFrame();
+}
+
+void WindowRunner::showFrame()
+{
+    const bool gameDrew = m_sceneRenderer.render(director().getRunningScene());
+    if (gameDrew || m_overlayChanged) {
+        const bool overlaid = m_overlay.visible() || !m_textEntry.composition().empty();
+        if (overlaid) {
+            const engine::Canvas& frame = m_renderer.frame();
+            std::memcpy(m_composed.pixels(), frame.pixels(),
+                        static_cast<size_t>(frame.width()) * static_cast<size_t>(frame.height()) * 4);
+            m_composed.resetDrawState();
+            m_overlay.draw(m_composed);
+            m_textEntry.draw(m_composed);
+        }
+        m_window.upload(overlaid ? m_composed : m_renderer.frame());
+        m_overlayChanged = false;
+        m_needsPresent = true;
+    }
+    if (m_needsPresent && !m_minimised) {
+        const engine::View* view = director().getView();
+        const engine::Size size = m_window.pixelSize();
+        m_window.present(view ? view->getViewport() : engine::Rect(0, 0, size.width, size.height));
+        m_needsPresent = false;
+        ++m_framesShown;
+    }
+}
+
+void WindowRunner::waitForNextFrame()
+{
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    m_nextFrame += frame;
+    Clock::time_point now = Clock::now();
+    // Behind by more than a frame (a stall): start counting again from now
+    // rather than running frames back to back to catch up.
+    if (m_nextFrame < now - frame)
+        m_nextFrame = now;
+    while (!ended() && now < m_nextFrame) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextFrame - now).count();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(wait, 1)))) {
+            handleEvent(event);
+            while (SDL_PollEvent(&event))
+                handleEvent(event);
+        }
+        now = Clock::now();
+    }
+}
+
+void WindowRunner::handleEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        m_closed = true;
+        break;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(event);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT)
+            mouseDown(event.button.x, event.button.y);
+        else if (event.button.button == SDL_BUTTON_X1)
+            pressBack();
+        break;
+    case SDL_MOUSEMOTION:
+        if (event.motion.state & SDL_BUTTON_LMASK)
+            mouseMoved(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT)
+            mouseUp(event.button.x, event.button.y);
+        break;
+    case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            // A held key repeats; the phone's back key does not.
+            if (!event.key.repeat)
+                pressBack();
+            break;
+        case SDLK_BACKSPACE:
+            m_textEntry.backspace();
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (!event.key.repeat)
+                m_textEntry.pressReturn();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_TEXTINPUT:
+        m_textEntry.commit(event.text.text);
+        m_overlayChanged = true;
+        break;
+    case SDL_TEXTEDITING:
+        if (m_textEntry.compose(event.edit.text))
+            m_overlayChanged = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowRunner::handleWindowEvent(const SDL_Event& event)
+{
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (engine::View* view = director().getView())
+            view->setFrameSize(m_window.pixelSize());
+        m_needsPresent = true;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        m_needsPresent = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        cancelTouch();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // The phone's home button: the game goes to the background.
+        cancelTouch();
+        if (!m_minimised && m_lifecycle)
+            m_lifecycle(Driver::Lifecycle::Background);
+        m_minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (m_minimised && m_lifecycle)
+            m_lifecycle(Driver::Lifecycle::Foreground);
+        m_minimised = false;
+        m_needsPresent = true;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        m_closed = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowRunner::pressBack()
+{
+    // The keyboard is closed first, as a phone's back key closes its keyboard
+    // without the game hearing of it; then the Java activity's own windows
+    // take it; only then does it reach the game, once.
+    if (engine::EditBox::getEditingBox()) {
+        engine::EditBox::keyboardEndEditing(engine::EditBoxEndAction::Unknown);
+        return;
+    }
+    if (m_overlay.backPressed()) {
+        m_overlayChanged = true;
+        return;
+    }
+    m_host.pressBack();
+}
+
+void WindowRunner::mouseDown(int x, int y)
+{
+    cancelTouch();
+    const engine::Vec2 pixels = m_window.toPixels(x, y);
+    const engine::Vec2 design = toDesign(pixels);
+    m_overlay.update(time());
+    if (m_overlay.touchBegan(design)) {
+        m_touchOwner = TouchOwner::Overlay;
+        m_overlayChanged = true;
+        return;
+    }
+    m_textEntry.touchBeganAt(design);
+    m_touchOwner = TouchOwner::Game;
+    director().dispatchTouchOnScreen(engine::TouchPhase::Began, pixels);
+}
+
+void WindowRunner::mouseMoved(int x, int y)
+{
+    if (m_touchOwner == TouchOwner::Game)
+        director().dispatchTouchOnScreen(engine::TouchPhase::Moved, m_window.toPixels(x, y));
+}
+
+void WindowRunner::mouseUp(int x, int y)
+{
+    const engine::Vec2 pixels = m_window.toPixels(x, y);
+    const TouchOwner owner = m_touchOwner;
+    m_touchOwner = TouchOwner::None;
+    if (owner == TouchOwner::Overlay) {
+        m_overlay.touchEnded(toDesign(pixels));
+        m_overlayChanged = true;
+    } else if (owner == TouchOwner::Game) {
+        director().dispatchTouchOnScreen(engine::TouchPhase::Ended, pixels);
+    }
+}
+
+void WindowRunner::cancelTouch()
+{
+    const TouchOwner owner = m_touchOwner;
+    m_touchOwner = TouchOwner::None;
+    if (owner == TouchOwner::Game) {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        director().dispatchTouchOnScreen(engine::TouchPhase::Cancelled, m_window.toPixels(x, y));
+    } else if (owner == TouchOwner::Overlay) {
+        // Ending it far outside every element presses nothing.
+        m_overlay.touchEnded(engine::Vec2(-1e6f, -1e6f));
+        m_overlayChanged = true;
+    }
+}
+
+void WindowRunner::onKeyboard(const engine::EditBox* box, bool opened)
+{
+    m_overlayChanged = true;
+    if (!opened) {
+        m_textEntry.editingEnded();
+        m_window.stopTextInput();
+        return;
+    }
+    const engine::View* view = director().getView();
+    if (!box || !view) {
+        m_window.startTextInput(engine::Rect());
+        return;
+    }
+    // The box in window pixels, top-left origin, for the candidate window.
+    const engine::Rect world = box->getWorldBoundingBox();
+    const engine::Vec2 topLeft = view->designToScreen(engine::Vec2(world.minX(), world.maxY()));
+    const engine::Vec2 bottomRight = view->designToScreen(engine::Vec2(world.maxX(), world.minY()));
+    m_window.startTextInput(engine::Rect(topLeft, engine::Size(bottomRight.x - topLeft.x, bottomRight.y - topLeft.y)));
+}
