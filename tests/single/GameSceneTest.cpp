@@ -267,6 +267,21 @@ TEST_F(GameSceneTest, CoinButtonsOnlyClick)
     EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 3001);
 }
 
+TEST_F(GameSceneTest, TheWaitOverlayHoldsTheInputAlsoPastTheWrongFeedback)
+{
+    GameScene* game = play(1);
+    typeAndCheck(game, "오답");
+    KDEnvironment::getInstance()->showProgress();
+    EXPECT_FALSE(game->getTopMenu()->isEnabled());
+    h.advance(2);
+    EXPECT_FALSE(game->getCheckButton()->isEnabled());
+    EXPECT_FALSE(game->getAnswerEditBox()->isEnabled());
+    KDEnvironment::getInstance()->hideProgress();
+    EXPECT_TRUE(game->getTopMenu()->isEnabled());
+    EXPECT_TRUE(game->getCheckButton()->isEnabled());
+    EXPECT_TRUE(game->getAnswerEditBox()->isEnabled());
+}
+
 TEST_F(GameSceneTest, BackKeyOpensANewStageSelectionAndForgetsTheStage)
 {
     GameScene* game = play(1);
