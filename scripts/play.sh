@@ -23,7 +23,7 @@ trap stop_servers EXIT
 
 if [[ -f server/src/index.js ]]; then
     settings=()
-    [[ -f server/settings.play.json ]] && settings=(--settings server/settings.play.json)
+    [[ -f server/settings.play.json ]] && settings=(--settings "$PWD/server/settings.play.json")
     npm --prefix server start --silent -- --data-dir "$data_dir/server" "${settings[@]}" >"$server_log" 2>&2 &
     server_pid=$!
     for _ in $(seq 1 100); do
