@@ -3,11 +3,14 @@
 #include "app/KDEnvironment.h"
 #include "app/KDUtils.h"
 #include "net/AppsInfo.h"
+#include "multi/KDSocketIO.h"
 #include "net/MemberInfo.h"
+#include "single/StageScene.h"
 #include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
 
 #include "engine/scene/Label.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -205,8 +208,11 @@ void MainScene::addAppEntry(int index)
 void MainScene::onEnter()
 {
     KDMainLayer::onEnter();
-    // The realtime connection the multiplayer screens leave open is closed
-    // here (disconnect, then release) once those screens are in the game.
+    // The multiplayer screens leave the realtime connection open; the menu
+    // is where it ends.
+    KDSocketIO* socket = KDSocketIO::getInstance();
+    socket->disconnect();
+    socket->release();
     showReview();
 }
 
@@ -215,8 +221,8 @@ void MainScene::onEnter()
 void MainScene::startBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
-    // The stage selection opens from here with kStageEntryCode once it is in
-    // the game; until then the button only clicks.
+    stopIconDownloads();
+    engine::Director::getInstance().replaceScene(StageScene::createScene(kStageEntryCode));
 }
 
 void MainScene::startBtnCallBack2(engine::Ref*)

@@ -22,9 +22,9 @@ class KDPopup;
 // Sections: layout (the screen, then the app strip); buttons; the app
 // strip's touches; popups and the overlays' close paths; enabling.
 //
-// The start popups, the nickname layer and the realtime connection belong to
-// screens that join the game later; their close operations are here already
-// so that each is wired by adding its interface and the one call that opens it.
+// The start popups and the nickname layer join the game later; their close
+// operations are here already, so that each is wired by adding its interface
+// and the one call that opens it.
 class MainScene : public KDMainLayer, public KDPopupDelegate, public KDButtonToggle {
 public:
     static constexpr int kTag = 1001;

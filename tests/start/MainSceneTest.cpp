@@ -6,6 +6,7 @@
 #include "support/StartupChain.h"
 
 #include "app/KDEnvironment.h"
+#include "app/SceneTags.h"
 #include "net/AppsInfoItem.h"
 #include "start/MainScene.h"
 #include "widgets/KDPopup.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -391,7 +393,7 @@ TEST_F(MainSceneTest, WhileMultiplayerIsClosedItsButtonShowsTheNotice)
     EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), layer) << "the player stays on the main menu";
 }
 
-TEST_F(MainSceneTest, TheOtherButtonsClickAndLeaveTheScreenUsable)
+TEST_F(MainSceneTest, TheNoticeAndMultiplayerButtonsLeaveTheScreenUsable)
 {
     fillApps(1, 1);
     MainScene* layer = enterMainMenu();
@@ -399,13 +401,29 @@ TEST_F(MainSceneTest, TheOtherButtonsClickAndLeaveTheScreenUsable)
     EXPECT_TRUE(h.tap(menuItem(2)));
     EXPECT_EQ(h.activity().count("JniShowNoticeWeb"), 1);
 
-    // Without the screens they open, the start buttons click and keep the screen usable.
-    EXPECT_TRUE(h.tap(menuItem(0)));
+    // Until the nickname layer is in the game, multiplayer only clicks.
     EXPECT_TRUE(h.tap(menuItem(1)));
     h.frame();
-    EXPECT_EQ(clicks(h), 3);
+    EXPECT_EQ(clicks(h), 2);
     EXPECT_EQ(layer->getPopup(), nullptr);
     expectControls(true);
+}
+
+TEST_F(MainSceneTest, SinglePlayerOpensTheStageSelectionAndDropsTheIconDownloads)
+{
+    fillApps(2, 2);
+    enterMainMenu();
+    EXPECT_TRUE(h.tap(menuItem(0)));
+    h.frame();
+    EXPECT_NE(h.runningScene()->getChildByTag(kTagStageScene), nullptr);
+    EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), nullptr);
+    EXPECT_EQ(clicks(h), 1);
+
+    // The icons' replies arrive after the menu is gone and reach nobody.
+    ASSERT_TRUE(h.reply("icon_0.png", picture_fixtures::pngBytes(8, 8)));
+    ASSERT_TRUE(h.reply("icon_1.png", picture_fixtures::pngBytes(8, 8)));
+    EXPECT_FALSE(std::filesystem::exists(h.writablePath() + "icon_0.png"));
+    EXPECT_FALSE(std::filesystem::exists(h.writablePath() + "icon_1.png"));
 }
 
 TEST_F(MainSceneTest, APopupOverTheScreenKeepsTheAppStripFromOpeningStorePages)
