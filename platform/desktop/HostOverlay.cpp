@@ -110,15 +110,20 @@ bool HostOverlay::update(double now)
         m_seenInterstitials = sandbox.interstitialsShown;
     }
 
-    // The log is cleared by the driver now and then; what is new is what lies
-    // past the entries seen, or the whole log after a clear.
+    // The driver clears the log now and then: what is new lies past the last
+    // entry seen while that entry is still in its place, else it is the whole log.
     const auto& log = m_host.log();
-    if (log.size() < m_seenLogEntries)
-        m_seenLogEntries = 0;
-    for (size_t i = m_seenLogEntries; i < log.size(); ++i)
+    const bool stillThere = m_seenLogEntries > 0 && m_seenLogEntries <= log.size() &&
+                            log[m_seenLogEntries - 1].method == m_lastSeenCall &&
+                            log[m_seenLogEntries - 1].time == m_lastSeenTime;
+    for (size_t i = stillThere ? m_seenLogEntries : 0; i < log.size(); ++i)
         if (log[i].method == "JniShowInApp")
             m_purchaseSheetUntil = now + kPurchaseSheetSeconds;
     m_seenLogEntries = log.size();
+    if (!log.empty()) {
+        m_lastSeenCall = log.back().method;
+        m_lastSeenTime = log.back().time;
+    }
     if (m_purchaseSheetUntil && now >= *m_purchaseSheetUntil)
         m_purchaseSheetUntil.reset();
 

@@ -70,6 +70,8 @@ private:
 
     Host& m_host;
     size_t m_seenLogEntries = 0;
+    std::string m_lastSeenCall; // the last log entry seen, to notice a cleared log
+    double m_lastSeenTime = 0;
     int m_seenInterstitials = 0;
     bool m_adCardShown = false;
     std::optional<double> m_purchaseSheetUntil;
