@@ -49,6 +49,8 @@ public:
     // Draws `node` and its shown subtree into the target where they are in
     // the world (through the node's parents' transforms), in drawing order.
     void visit(Node* node);
+    // Drawing the target itself as part of a tree stays as for every node.
+    using Node::visit;
     void end();
     bool isDrawing() const { return m_drawing; }
 
