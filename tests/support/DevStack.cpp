@@ -62,9 +62,12 @@ DevStack::~DevStack()
     std::filesystem::remove_all(m_dataDir, ignored);
 }
 
-int DevStack::stop()
+void DevStack::stop()
 {
-    return m_process ? m_process->stop() : -1;
+    // npm ends at once on SIGTERM without passing it on; the server sees its
+    // parent gone and closes by itself, which the group wait covers.
+    if (m_process)
+        m_process->stop();
 }
 
 std::string DevStack::log() const

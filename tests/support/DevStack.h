@@ -30,8 +30,9 @@ public:
     std::string realtimeB() const;
     const std::string& dataDir() const { return m_dataDir; }
 
-    // Stops it now; the exit status (0 for a clean stop).
-    int stop();
+    // Stops it now and waits until the whole stack has exited (it takes the
+    // dev stack a second or two to close its servers).
+    void stop();
 
     static std::string serverDir();
 
