@@ -281,8 +281,8 @@ TEST_F(KDSocketIOTest, CallbacksWithoutADelegateAreDroppedAndAReplacedDelegateHe
     const std::string nickname = registerPlayer();
     io->setDelegate(nullptr);
     io->connect();
+    // The "connect" event is delivered together with the opening.
     ASSERT_TRUE(pumpUntil([&] { return io->getClient()->isConnected(); }));
-    pumpFor(50ms); // the "connect" event follows the opening in the same frame's work
 
     RecordingDelegate next;
     io->setDelegate(&next);
@@ -315,21 +315,39 @@ TEST_F(KDSocketIOTest, ReleasingTheInstanceWithAnOpenConnectionEndsItQuietly)
     EXPECT_FALSE(io->getIsConnect());
 }
 
-TEST(KDSocketIOPayloadTest, PayloadsArriveByteForByte)
-{
-    TestProcess peer({"node", std::string(BL_MULTI_PEERS_DIR) + "/payload_peer.mjs"});
-    const auto listening = peer.waitForLine("listening ", 20s);
-    ASSERT_TRUE(listening) << "the payload peer did not start";
-    KDSocketIO::setServerAddresses("http://127.0.0.1:" + listening->substr(10), KDSocketIO::kDefaultAddressB);
-    MemberInfo::IsHomeServerON = 0;
+// A socket.io peer of our own that answers every event with what it received.
+class KDSocketIOPayloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto listening = m_peer.waitForLine("listening ", 20s);
+        ASSERT_TRUE(listening) << "the payload peer did not start";
+        KDSocketIO::setServerAddresses("http://127.0.0.1:" + listening->substr(10), KDSocketIO::kDefaultAddressB);
+        MemberInfo::IsHomeServerON = 0;
+        io = KDSocketIO::getInstance();
+        io->setDelegate(&delegate);
+        io->connect();
+        ASSERT_TRUE(pumpUntil([&] { return delegate.has("event connect") || delegate.ended(); }));
+        ASSERT_FALSE(delegate.ended());
+        io->setIsConnect(true);
+    }
 
+    void TearDown() override
+    {
+        KDSocketIO::releaseInstance();
+        engine::engineThreadQueue().runPending();
+        KDSocketIO::setServerAddresses(KDSocketIO::kDefaultAddressA, KDSocketIO::kDefaultAddressB);
+    }
+
+    KDSocketIO* io = nullptr;
     RecordingDelegate delegate;
-    KDSocketIO* io = KDSocketIO::getInstance();
-    io->setDelegate(&delegate);
-    io->connect();
-    ASSERT_TRUE(pumpUntil([&] { return delegate.has("event connect") || delegate.ended(); }));
-    io->setIsConnect(true);
 
+private:
+    TestProcess m_peer{{"node", std::string(BL_MULTI_PEERS_DIR) + "/payload_peer.mjs"}};
+};
+
+TEST_F(KDSocketIOPayloadTest, PayloadsArriveByteForByte)
+{
     Json::Value answer;
     answer["t"] = 1;
     answer["m"] = "호랑이";
@@ -370,6 +388,13 @@ TEST(KDSocketIOPayloadTest, PayloadsArriveByteForByte)
         ASSERT_EQ(seen["args"].size(), 1u);
         EXPECT_EQ(seen["args"][0].asString(), c.expected);
     }
-    KDSocketIO::releaseInstance();
-    KDSocketIO::setServerAddresses(KDSocketIO::kDefaultAddressA, KDSocketIO::kDefaultAddressB);
+}
+
+TEST_F(KDSocketIOPayloadTest, APlainMessageReachesTheDelegateWithItsHandle)
+{
+    io->emit("send", "안녕");
+    ASSERT_TRUE(pumpUntil([&] { return delegate.has("message ") || delegate.ended(); }));
+    const int index = delegate.indexOf("message ");
+    EXPECT_EQ(delegate.lines[index], "message \"안녕\"");
+    EXPECT_EQ(delegate.clients[index], io->getClient());
 }

@@ -1,5 +1,6 @@
 // A socket.io@4 server that shows what arrived: every event is answered with
-// "seen" {"event", "args"}, the arguments exactly as socket.io decoded them.
+// "seen" {"event", "args"}, the arguments exactly as socket.io decoded them;
+// "send" also comes back as a plain message with its argument.
 // Prints "listening PORT" once ready; stops on SIGTERM.
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
@@ -13,7 +14,10 @@ const httpServer = createServer((request, response) => {
 const io = new Server(httpServer, { transports: ["websocket"] });
 
 io.on("connection", (socket) => {
-    socket.onAny((event, ...args) => socket.emit("seen", { event, args }));
+    socket.onAny((event, ...args) => {
+        socket.emit("seen", { event, args });
+        if (event === "send") socket.send(args[0]);
+    });
 });
 
 httpServer.listen(0, "127.0.0.1", () => {
