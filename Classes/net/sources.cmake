@@ -1,11 +1,9 @@
 # The game server protocol: the request channel, the server calls and the
 # game data stores they fill.
-
-add_library(game_net STATIC
+target_sources(brightleaf_game PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/net/NetManager.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/ReplyFields.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/ServerCall.cpp
-
     ${CMAKE_CURRENT_SOURCE_DIR}/net/AppsADSInfo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/AppsADSInfoItem.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/AppsInfo.cpp
@@ -18,7 +16,6 @@ add_library(game_net STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/net/StageInfo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/StageInfoItem.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/StartInfo.cpp
-
     ${CMAKE_CURRENT_SOURCE_DIR}/net/Sp_Apps.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/Sp_AppsADS.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/Sp_AppsADSDialog.cpp
@@ -34,8 +31,3 @@ add_library(game_net STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/net/Sp_UpdateShowAnswer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/Sp_UpdateStage.cpp
 )
-target_include_directories(game_net PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}")
-target_link_libraries(game_net
-    PUBLIC game_utils engine_base engine_network
-    PRIVATE JsonCpp::JsonCpp)
-target_link_libraries(brightleaf_game INTERFACE game_net)

@@ -2,26 +2,20 @@ bl_add_test(NAME KDUtilsTest
     SOURCES
         ${CMAKE_CURRENT_SOURCE_DIR}/KDBase64Test.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsTest.cpp
-    LIBS game_utils
+    LIBS brightleaf_game
     LABELS unit)
 
-if(TARGET game_utils_ui)
-    bl_add_test(NAME KDUtilsSoundTest
-        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsSoundTest.cpp
-        LIBS game_utils_ui
-        LABELS unit)
-endif()
+bl_add_test(NAME KDUtilsSoundTest
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsSoundTest.cpp
+    LIBS brightleaf_game
+    LABELS unit)
 
-if(TARGET game_utils_ui AND TARGET engine_scene)
-    bl_add_test(NAME KDUtilsToastTest
-        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsToastTest.cpp
-        LIBS game_utils_ui
-        LABELS scene)
-endif()
+bl_add_test(NAME KDUtilsToastTest
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsToastTest.cpp
+    LIBS brightleaf_game
+    LABELS scene)
 
-if(TARGET game_utils_ui AND TARGET engine_scene)
-    bl_add_test(NAME KDUtilsSpritesTest
-        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsSpritesTest.cpp
-        LIBS game_utils_ui
-        LABELS scene)
-endif()
+bl_add_test(NAME KDUtilsSpritesTest
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/KDUtilsSpritesTest.cpp
+    LIBS brightleaf_game
+    LABELS scene)
