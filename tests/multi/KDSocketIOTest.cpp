@@ -51,8 +51,18 @@ class RecordingDelegate : public KDSocketIODelegate {
 public:
     void onKDSocketI_Connect(engine::SIOClient* client) override { note(client, "connect"); }
     void onKDSocketI_Message(engine::SIOClient* client, const std::string& text) override { note(client, "message " + text); }
-    void onKDSocketI_Close(engine::SIOClient* client) override { note(client, "close"); }
-    void onKDSocketI_Error(engine::SIOClient* client, const std::string&) override { note(client, "error"); }
+    void onKDSocketI_Close(engine::SIOClient* client) override
+    {
+        note(client, "close");
+        if (onEnd)
+            onEnd();
+    }
+    void onKDSocketI_Error(engine::SIOClient* client, const std::string&) override
+    {
+        note(client, "error");
+        if (onEnd)
+            onEnd();
+    }
     void onKDSocketI_fireEventToScript(engine::SIOClient* client, const std::string& name, const std::string& data) override
     {
         note(client, "event " + name + " " + data);
@@ -76,6 +86,7 @@ public:
 
     std::vector<std::string> lines;
     std::vector<engine::SIOClient*> clients; // the handle each callback carried
+    std::function<void()> onEnd;             // run after a close or an error is noted
 
 private:
     void note(engine::SIOClient* client, const std::string& line)
@@ -262,6 +273,26 @@ TEST_F(KDSocketIOTest, ConnectedDisconnectIsReportedAndReleaseAllowsAFreshClient
     io->emit("waitingRoom", waitingRoomPayload(nickname, 0));
     ASSERT_TRUE(pumpUntil([&] { return delegate.has("event wrJ ") || delegate.ended(); }));
     EXPECT_FALSE(delegate.ended());
+}
+
+// The scenes forget the connection from inside its close and error reports.
+TEST_F(KDSocketIOTest, ReleaseFromInsideTheEndingCallbackIsSafe)
+{
+    delegate.onEnd = [&] { io->release(); };
+    ASSERT_NO_FATAL_FAILURE(connectAndWait());
+    io->setIsConnect(true);
+    io->disconnect();
+    ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }));
+    EXPECT_EQ(io->getClient(), nullptr);
+    EXPECT_FALSE(io->getIsConnect());
+
+    delegate.clear();
+    KDSocketIO::setServerAddresses("http://127.0.0.1:" + std::to_string(unusedPort()), s_stack->realtimeB());
+    io->connect();
+    ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }));
+    EXPECT_EQ(io->getClient(), nullptr);
+    pumpFor(100ms);
+    EXPECT_EQ(delegate.lines, (std::vector<std::string>{"error"}));
 }
 
 TEST_F(KDSocketIOTest, ReleaseWithoutDisconnectSilencesTheConnection)
