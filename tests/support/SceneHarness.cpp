@@ -1,5 +1,7 @@
 #include "support/SceneHarness.h"
 
+#include "support/GameStores.h"
+
 #include "app/KDEnvironment.h"
 #include "app/NativeCallbacks.h"
 
@@ -60,6 +62,7 @@ void SceneHarness::resetProcessState()
     engine::AutoreleasePool::current().drain();
     engine::TextureCache::getInstance().removeUnusedTextures();
     KDEnvironment::releaseInstance();
+    resetGameStores();
 }
 
 void SceneHarness::advance(float seconds)
