@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/UserDefault.h"
+#include "multi/KDSocketIO.h"
 #include "net/NetManager.h"
 #include "platform/LaunchOptions.h"
 #include "platform/headless/EngineControls.h"
@@ -20,6 +21,7 @@ GameLauncher::GameLauncher(const LaunchOptions& options)
     files.setWritablePath(options.dataDir);
     engine::UserDefault::getInstance().setFilePath(files.getWritablePath() + engine::UserDefault::fileName());
     NetManager::setBaseUrl(options.server);
+    KDSocketIO::setServerAddresses(options.realtimeA, options.realtimeB);
 
     HostOptions hostOptions;
     hostOptions.memberId = options.memberId;

@@ -8,6 +8,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/RecordingAudioBackend.h"
 #include "engine/services/UserDefault.h"
+#include "multi/KDSocketIO.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 #include "net/MultiGameInfoItem.h"
@@ -97,10 +98,10 @@ void Driver::addObservingCommands()
         answer["scene"] = sceneTag();
         answer["member"] = member();
         answer["multi"] = multi();
-        // The realtime connection joins the report with the multiplayer part.
+        KDSocketIO* connection = KDSocketIO::getInstance();
         Json::Value socket(Json::objectValue);
-        socket["client"] = false;
-        socket["connected"] = false;
+        socket["client"] = connection->getClient() != nullptr;
+        socket["connected"] = connection->getIsConnect();
         answer["socket"] = socket;
         return answer;
     };
