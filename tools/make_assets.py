@@ -315,11 +315,11 @@ def draw_decor(image, items):
 
 # ---------------------------------------------------------------- kinds of picture
 
-def make_background(spec):
-    w, h = spec["size"]
-    top, bottom = rgb(spec["colors"][0]), rgb(spec["colors"][1])
+def make_background(entry):
+    w, h = entry["size"]
+    top, bottom = rgb(entry["colors"][0]), rgb(entry["colors"][1])
     image = vertical_gradient((w, h), top, bottom)
-    draw_decor(image, spec.get("decor", []))
+    draw_decor(image, entry.get("decor", []))
     return image
 
 
@@ -331,28 +331,28 @@ STATE_LOOKS = {
 }
 
 
-def make_button(spec):
-    w, h = spec["size"]
-    state = spec.get("state", "normal")
+def make_button(entry):
+    w, h = entry["size"]
+    state = entry.get("state", "normal")
     factor, shift, depth_scale = STATE_LOOKS[state]
-    base = rgb(spec["color"])
+    base = rgb(entry["color"])
     if state == "disabled":
         base = greyed(base)
     base = shade(base, factor)
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    shape = spec.get("shape", "rounded")
+    shape = entry.get("shape", "rounded")
     radius = {"rounded": min(w, h) // 5, "pill": min(w, h) // 2, "square": min(w, h) // 10, "flat": 0}.get(shape, min(w, h) // 5)
-    radius = spec.get("radius", radius)
+    radius = entry.get("radius", radius)
     depth = max(2, round(h * 0.07 * depth_scale)) if shape != "flat" else 0
     off = round(depth * (1 - depth_scale)) if state == "pressed" else 0
     if depth:
         fill_rounded(image, (0, depth, w, h - depth), radius, shade(base, 0.62))
     face_h = h - depth
     fill_rounded(image, (0, off * shift, w, face_h), radius, shade(base, 1.18), base)
-    if spec.get("border"):
+    if entry.get("border"):
         layer = Image.new("RGBA", image.size, (0, 0, 0, 0))
         ImageDraw.Draw(layer).rounded_rectangle((1, 1 + off * shift, w - 2, face_h - 2 + off * shift), radius=radius,
-                                                outline=rgb(spec["border"]), width=max(2, min(w, h) // 40))
+                                                outline=rgb(entry["border"]), width=max(2, min(w, h) // 40))
         image.alpha_composite(layer)
     if shape != "flat":
         # A soft highlight on the upper half gives the face a little volume.
@@ -360,19 +360,19 @@ def make_button(spec):
         fill_rounded(gloss, (max(2, radius // 3), 2 + off * shift, w - 2 * max(2, radius // 3), face_h * 0.45),
                      max(1, radius - 2), (255, 255, 255, 70), (255, 255, 255, 8))
         image.alpha_composite(gloss)
-    draw_decor(image, spec.get("decor", []))
-    caption_color = rgb(spec.get("captionColor", "#ffffff"))
+    draw_decor(image, entry.get("decor", []))
+    caption_color = rgb(entry.get("captionColor", "#ffffff"))
     if state == "disabled":
         caption_color = (240, 240, 240, 255)
-    icon = spec.get("icon")
-    icon_color = rgb(spec.get("iconColor", "#ffffff"))
+    icon = entry.get("icon")
+    icon_color = rgb(entry.get("iconColor", "#ffffff"))
     if state == "disabled" and icon:
         icon_color = greyed(icon_color)
     left = 0
     caption_start = None
     caption_box = (w * 0.9, face_h * 0.7)
     caption_center = (w / 2, face_h / 2 + off * shift)
-    place = spec.get("iconAt", "left" if spec.get("caption") else "centre")
+    place = entry.get("iconAt", "left" if entry.get("caption") else "centre")
     if icon and place == "top":
         size = min(face_h * 0.42, w * 0.5)
         draw_icon(image, icon, ((w - size) / 2, face_h * 0.08 + off * shift, size, size), icon_color)
@@ -387,25 +387,25 @@ def make_button(spec):
         else:
             ix = (w - size) / 2
         draw_icon(image, icon, (ix, (face_h - size) / 2 + off * shift, size, size), icon_color)
-        if spec.get("caption"):
+        if entry.get("caption"):
             caption_box = (w - left - w * 0.08, face_h * 0.7)
             caption_center = (left + (w - left) / 2, face_h / 2 + off * shift)
-    if spec.get("caption"):
-        outline = shade(base, 0.55) if spec.get("outline", True) else None
-        draw_caption(image, spec["caption"], caption_center, caption_box[0], caption_box[1], caption_color,
-                     spec.get("captionSize", caption_start or caption_box[1] * 0.6), outline)
+    if entry.get("caption"):
+        outline = shade(base, 0.55) if entry.get("outline", True) else None
+        draw_caption(image, entry["caption"], caption_center, caption_box[0], caption_box[1], caption_color,
+                     entry.get("captionSize", caption_start or caption_box[1] * 0.6), outline)
     return image
 
 
-def make_sheet_button(spec):
+def make_sheet_button(entry):
     """The flat, caption-less buttons along the bottom of the popup panel: white
     with hairline separators, rounded only at the panel's own corners. The
     game draws their captions."""
-    w, h = spec["size"]
-    state = spec.get("state", "normal")
+    w, h = entry["size"]
+    state = entry.get("state", "normal")
     color = {"normal": rgb("#ffffff"), "pressed": rgb("#e3e3e8"), "disabled": rgb("#f2f2f2")}[state]
-    radius = spec.get("radius", 24)
-    corners = spec.get("corners", [])
+    radius = entry.get("radius", 24)
+    corners = entry.get("corners", [])
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     s = 3
     big = Image.new("L", (w * s, h * s), 0)
@@ -421,36 +421,36 @@ def make_sheet_button(spec):
     draw = ImageDraw.Draw(image)
     separator = rgb("#c8c8cc")
     draw.line((0, 0, w, 0), fill=separator, width=2)
-    for side in spec.get("separators", []):
+    for side in entry.get("separators", []):
         x = 0 if side == "left" else w - 1
         draw.line((x, 0, x, h), fill=separator, width=2)
     return image
 
 
-def make_panel(spec):
-    w, h = spec["size"]
+def make_panel(entry):
+    w, h = entry["size"]
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    color = rgb(spec["color"])
-    color2 = rgb(spec.get("color2", spec["color"]))
-    radius = spec.get("radius", 28)
-    shadow = spec.get("shadow", 6)
+    color = rgb(entry["color"])
+    color2 = rgb(entry.get("color2", entry["color"]))
+    radius = entry.get("radius", 28)
+    shadow = entry.get("shadow", 6)
     if shadow:
         fill_rounded(image, (0, shadow, w, h - shadow), radius, (0, 0, 0, 70))
     fill_rounded(image, (0, 0, w, h - shadow), radius, color, color2)
-    if "border" in spec:
+    if "border" in entry:
         layer = Image.new("RGBA", image.size, (0, 0, 0, 0))
-        bw = spec.get("borderWidth", 4)
+        bw = entry.get("borderWidth", 4)
         ImageDraw.Draw(layer).rounded_rectangle((bw // 2, bw // 2, w - 1 - bw // 2, h - shadow - 1 - bw // 2), radius=radius,
-                                                outline=rgb(spec["border"]), width=bw)
+                                                outline=rgb(entry["border"]), width=bw)
         image.alpha_composite(layer)
-    draw_decor(image, spec.get("decor", []))
+    draw_decor(image, entry.get("decor", []))
     return image
 
 
-def make_icon(spec):
+def make_icon(entry):
     """A glyph alone; as a menu item its pressed look is darker and its disabled look grey."""
-    w, h = spec["size"]
-    state = spec.get("state", "normal")
+    w, h = entry["size"]
+    state = entry.get("state", "normal")
 
     def look(color):
         if state == "pressed":
@@ -460,80 +460,80 @@ def make_icon(spec):
         return color
 
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    if "background" in spec:
-        fill_rounded(image, (0, 0, w, h), spec.get("radius", min(w, h) // 2), look(rgb(spec["background"])))
-    inset = spec.get("inset", 0)
-    draw_icon(image, spec["icon"], (inset, inset, w - 2 * inset, h - 2 * inset), look(rgb(spec.get("color", "#ffffff"))))
+    if "background" in entry:
+        fill_rounded(image, (0, 0, w, h), entry.get("radius", min(w, h) // 2), look(rgb(entry["background"])))
+    inset = entry.get("inset", 0)
+    draw_icon(image, entry["icon"], (inset, inset, w - 2 * inset, h - 2 * inset), look(rgb(entry.get("color", "#ffffff"))))
     return image
 
 
-def make_badge(spec):
+def make_badge(entry):
     """A small rounded label: captions on flat colour (marks, number badges, titles)."""
-    w, h = spec["size"]
+    w, h = entry["size"]
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    color = rgb(spec["color"])
-    radius = spec.get("radius", min(w, h) // 2)
+    color = rgb(entry["color"])
+    radius = entry.get("radius", min(w, h) // 2)
     fill_rounded(image, (0, 0, w, h), radius, shade(color, 1.12), color)
-    if "border" in spec:
+    if "border" in entry:
         layer = Image.new("RGBA", image.size, (0, 0, 0, 0))
-        bw = spec.get("borderWidth", max(2, min(w, h) // 16))
+        bw = entry.get("borderWidth", max(2, min(w, h) // 16))
         ImageDraw.Draw(layer).rounded_rectangle((bw // 2, bw // 2, w - 1 - bw // 2, h - 1 - bw // 2), radius=radius,
-                                                outline=rgb(spec["border"]), width=bw)
+                                                outline=rgb(entry["border"]), width=bw)
         image.alpha_composite(layer)
-    draw_decor(image, spec.get("decor", []))
-    if spec.get("icon"):
+    draw_decor(image, entry.get("decor", []))
+    if entry.get("icon"):
         size = min(w, h) * 0.6
-        has_caption = bool(spec.get("caption"))
+        has_caption = bool(entry.get("caption"))
         ix = h * 0.25 if has_caption else (w - size) / 2
-        draw_icon(image, spec["icon"], (ix, (h - size) / 2, size, size), rgb(spec.get("iconColor", "#ffffff")))
-    if spec.get("caption"):
-        left = h * 0.25 + min(w, h) * 0.6 if spec.get("icon") else 0
-        draw_caption(image, spec["caption"], (left + (w - left) / 2, h / 2), (w - left) * 0.86, h * 0.72,
-                     rgb(spec.get("captionColor", "#ffffff")), spec.get("captionSize", h * 0.5),
-                     shade(color, 0.55) if spec.get("outline", True) else None)
+        draw_icon(image, entry["icon"], (ix, (h - size) / 2, size, size), rgb(entry.get("iconColor", "#ffffff")))
+    if entry.get("caption"):
+        left = h * 0.25 + min(w, h) * 0.6 if entry.get("icon") else 0
+        draw_caption(image, entry["caption"], (left + (w - left) / 2, h / 2), (w - left) * 0.86, h * 0.72,
+                     rgb(entry.get("captionColor", "#ffffff")), entry.get("captionSize", h * 0.5),
+                     shade(color, 0.55) if entry.get("outline", True) else None)
     return image
 
 
-def make_cell(spec):
+def make_cell(entry):
     """A stage cell: a square tile in its family's colour; cleared cells carry a star and a check."""
-    w, h = spec["size"]
-    state = spec.get("state", "normal")
-    spec = dict(spec)
-    spec.setdefault("shape", "square")
-    spec["radius"] = spec.get("radius", 30)
-    if not spec.get("cleared"):
+    w, h = entry["size"]
+    state = entry.get("state", "normal")
+    entry = dict(entry)
+    entry.setdefault("shape", "square")
+    entry["radius"] = entry.get("radius", 30)
+    if not entry.get("cleared"):
         # A pale plate behind the "Stage N" label that the game writes in black.
-        spec["decor"] = [{"type": "rect", "rect": [w * 0.12, h * 0.26, w * 0.76, h * 0.56], "radius": 22,
-                          "color": "#ffffff8c", "color2": "#ffffff59"}] + spec.get("decor", [])
-    image = make_button(spec)
-    if spec.get("cleared"):
+        entry["decor"] = [{"type": "rect", "rect": [w * 0.12, h * 0.26, w * 0.76, h * 0.56], "radius": 22,
+                          "color": "#ffffff8c", "color2": "#ffffff59"}] + entry.get("decor", [])
+    image = make_button(entry)
+    if entry.get("cleared"):
         factor = STATE_LOOKS[state][0]
         draw_icon(image, "star", (w * 0.2, h * 0.12, w * 0.6, h * 0.6), shade(rgb("#ffd740"), factor))
         draw_icon(image, "check", (w * 0.3, h * 0.24, w * 0.4, h * 0.36), shade(rgb("#ffffff"), factor))
         draw_caption(image, "CLEAR", (w / 2, h * 0.82), w * 0.7, h * 0.16, (255, 255, 255, 255), h * 0.13,
-                     shade(rgb(spec["color"]), 0.5))
+                     shade(rgb(entry["color"]), 0.5))
     return image
 
 
-def make_strip(spec):
-    w, h = spec["size"]
-    colors = spec.get("colors", [spec.get("color", "#ffffff")] * 2)
+def make_strip(entry):
+    w, h = entry["size"]
+    colors = entry.get("colors", [entry.get("color", "#ffffff")] * 2)
     image = vertical_gradient((w, h), rgb(colors[0]), rgb(colors[1]))
-    if spec.get("radius"):
-        mask = rounded_mask((w, h), spec["radius"], 3)
+    if entry.get("radius"):
+        mask = rounded_mask((w, h), entry["radius"], 3)
         out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
         out.paste(image, (0, 0), mask)
         image = out
-    draw_decor(image, spec.get("decor", []))
+    draw_decor(image, entry.get("decor", []))
     return image
 
 
-def make_editbox(spec):
-    w, h = spec["size"]
+def make_editbox(entry):
+    w, h = entry["size"]
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    radius = spec.get("radius", h // 4)
-    fill_rounded(image, (0, 0, w, h), radius, rgb(spec.get("border", "#9e9e9e")))
-    fill_rounded(image, (3, 3, w - 6, h - 6), max(1, radius - 3), rgb(spec["color"]), rgb(spec.get("color2", spec["color"])))
+    radius = entry.get("radius", h // 4)
+    fill_rounded(image, (0, 0, w, h), radius, rgb(entry.get("border", "#9e9e9e")))
+    fill_rounded(image, (3, 3, w - 6, h - 6), max(1, radius - 3), rgb(entry["color"]), rgb(entry.get("color2", entry["color"])))
     return image
 
 
@@ -550,11 +550,11 @@ PICTURE_KINDS = {
 }
 
 
-def make_picture(spec, path):
-    image = PICTURE_KINDS[spec["kind"]](spec)
-    if list(image.size) != list(spec["size"]):
-        raise ValueError("%s drawn at %s, manifest says %s" % (spec["path"], image.size, spec["size"]))
-    if spec.get("opaque"):
+def make_picture(entry, path):
+    image = PICTURE_KINDS[entry["kind"]](entry)
+    if list(image.size) != list(entry["size"]):
+        raise ValueError("%s drawn at %s, manifest says %s" % (entry["path"], image.size, entry["size"]))
+    if entry.get("opaque"):
         image = image.convert("RGB")
     buffer = io.BytesIO()
     image.save(buffer, "PNG", optimize=False, compress_level=6)
@@ -571,23 +571,23 @@ def envelope(t, length, attack, release):
     return 1.0
 
 
-def synthesize(spec):
+def synthesize(entry):
     """Samples in -1..1 for one of the game's tones."""
-    tone = spec["tone"]
-    seconds = spec["seconds"]
+    tone = entry["tone"]
+    seconds = entry["seconds"]
     n = int(SAMPLE_RATE * seconds)
-    rng = random.Random(spec["path"])
+    rng = random.Random(entry["path"])
     samples = []
-    notes = spec.get("notes", [])
+    notes = entry.get("notes", [])
     for i in range(n):
         t = i / SAMPLE_RATE
         value = 0.0
         if tone == "click":
             # A short woody tick: a falling sine burst with a little noise.
-            f = spec.get("frequency", 1800) * (1 - 0.5 * t / seconds)
+            f = entry.get("frequency", 1800) * (1 - 0.5 * t / seconds)
             value = math.sin(2 * math.pi * f * t) * math.exp(-t * 60) + rng.uniform(-1, 1) * 0.25 * math.exp(-t * 200)
         elif tone == "buzz":
-            f = spec.get("frequency", 140)
+            f = entry.get("frequency", 140)
             square = 1.0 if math.sin(2 * math.pi * f * t) >= 0 else -1.0
             value = 0.5 * square * envelope(t, seconds, 0.01, 0.08) + 0.3 * math.sin(2 * math.pi * f * 1.5 * t) * envelope(t, seconds, 0.01, 0.08)
         elif tone in ("chime", "melody"):
@@ -601,7 +601,7 @@ def synthesize(spec):
             value *= 0.45 * envelope(t, seconds, 0.002, 0.05)
         elif tone == "loop":
             # A light looping groove: bass on the beat, a chord pad and a hat.
-            beat = spec.get("beat", 0.25)
+            beat = entry.get("beat", 0.25)
             bar = notes[int(t / (beat * 4)) % len(notes)]
             local = t % beat
             value = 0.4 * math.sin(2 * math.pi * bar[0] / 2 * t) * math.exp(-local * 8)
@@ -625,8 +625,8 @@ def wav_bytes(samples):
     return buffer.getvalue()
 
 
-def make_sound(spec, path):
-    data = wav_bytes(synthesize(spec))
+def make_sound(entry, path):
+    data = wav_bytes(synthesize(entry))
     extension = os.path.splitext(path)[1].lower()
     if extension == ".wav":
         write_if_changed(path, data)
@@ -645,12 +645,12 @@ def make_sound(spec, path):
 
 # ---------------------------------------------------------------- fonts
 
-def make_font(spec, path):
-    with open(os.path.join(FONT_DIR, spec["source"]), "rb") as source:
+def make_font(entry, path):
+    with open(os.path.join(FONT_DIR, entry["source"]), "rb") as source:
         write_if_changed(path, source.read())
 
 
-def make_license(spec, path):
+def make_license(entry, path):
     """The OFL text from the font package's copyright file, unindented."""
     lines = []
     inside = False
@@ -667,7 +667,7 @@ def make_license(spec, path):
     if not lines:
         raise ValueError("no licence text in " + FONT_LICENSE)
     header = "The fonts in this folder are the Nanum fonts, copied unchanged under the game's font file names:\n"
-    header += "".join("  %s  <-  %s\n" % (name, source) for name, source in spec["fonts"]) + "\n"
+    header += "".join("  %s  <-  %s\n" % (name, source) for name, source in entry["fonts"]) + "\n"
     write_if_changed(path, (header + "\n".join(lines) + "\n").encode("utf-8"))
 
 
@@ -693,18 +693,18 @@ def safe_output_path(output, relative):
     return target
 
 
-def build(spec, output):
-    path = safe_output_path(output, spec["path"])
-    kind = spec["kind"]
+def build(entry, output):
+    path = safe_output_path(output, entry["path"])
+    kind = entry["kind"]
     if kind == "sound":
-        make_sound(spec, path)
+        make_sound(entry, path)
     elif kind == "font":
-        make_font(spec, path)
+        make_font(entry, path)
     elif kind == "license":
-        make_license(spec, path)
+        make_license(entry, path)
     else:
-        make_picture(spec, path)
-    return spec["path"]
+        make_picture(entry, path)
+    return entry["path"]
 
 
 def main():
@@ -721,15 +721,15 @@ def main():
     if args.only:
         assets = [a for a in assets if a["path"] in set(args.only)]
     seen = set()
-    for spec in assets:
-        if spec["path"] in seen:
-            sys.exit("make_assets: %s is listed twice" % spec["path"])
-        seen.add(spec["path"])
+    for entry in assets:
+        if entry["path"] in seen:
+            sys.exit("make_assets: %s is listed twice" % entry["path"])
+        seen.add(entry["path"])
 
     os.makedirs(args.output, exist_ok=True)
     failures = []
     with ProcessPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
-        futures = {pool.submit(build, spec, args.output): spec["path"] for spec in assets}
+        futures = {pool.submit(build, entry, args.output): entry["path"] for entry in assets}
         for future, path in futures.items():
             try:
                 future.result()

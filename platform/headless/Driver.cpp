@@ -6,7 +6,7 @@
 #include "platform/headless/DriverArgs.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/headless/FrameRunner.h"
-#include "platform/headless/NodeInspector.h"
+#include "platform/headless/NodeReport.h"
 #include "platform/host/Host.h"
 
 #include <json/json.h>

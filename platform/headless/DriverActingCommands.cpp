@@ -10,7 +10,7 @@
 #include "platform/headless/EngineControls.h"
 #include "platform/headless/FrameRunner.h"
 #include "platform/headless/HostSandboxJson.h"
-#include "platform/headless/NodeInspector.h"
+#include "platform/headless/NodeReport.h"
 #include "platform/host/Host.h"
 #include "platform/host/NativeCallbackTable.h"
 

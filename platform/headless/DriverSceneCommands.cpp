@@ -5,7 +5,7 @@
 #include "engine/scene/Node.h"
 #include "platform/headless/DriverArgs.h"
 #include "platform/headless/EngineControls.h"
-#include "platform/headless/NodeInspector.h"
+#include "platform/headless/NodeReport.h"
 
 void Driver::addSceneCommands()
 {

@@ -1,4 +1,4 @@
-#include "platform/headless/WidgetInspector.h"
+#include "platform/headless/WidgetReport.h"
 
 #include "engine/scene/ui/Button.h"
 #include "engine/scene/ui/EditBox.h"

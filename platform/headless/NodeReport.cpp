@@ -1,10 +1,10 @@
-#include "platform/headless/NodeInspector.h"
+#include "platform/headless/NodeReport.h"
 
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProgressTimer.h"
 #include "platform/headless/DriverArgs.h"
-#include "platform/headless/WidgetInspector.h"
+#include "platform/headless/WidgetReport.h"
 
 #include <cmath>
 
