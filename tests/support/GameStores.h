@@ -37,5 +37,6 @@ inline void resetGameStores()
     AppsADSInfo::ADSDialogList.clear();
     StageInfo::reSet();
     MultiGameInfo::Reset();
+    MultiGameInfo::IsPVP = false;
     KDOfferwallInfo::reSet();
 }
