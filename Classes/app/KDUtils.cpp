@@ -139,6 +139,14 @@ std::vector<std::string> KDUtils::Split(const std::string& text, const std::stri
     return parts;
 }
 
+engine::RefVector<engine::RefString> KDUtils::SplitShared(const std::string& text, const std::string& separators)
+{
+    engine::RefVector<engine::RefString> parts;
+    for (std::string& part : Split(text, separators))
+        parts.pushBack(engine::RefString::create(std::move(part)));
+    return parts;
+}
+
 double KDUtils::Rounding(double x, int digits)
 {
     double scale = std::pow(10.0, digits);

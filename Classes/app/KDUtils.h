@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/RefString.h"
+#include "engine/base/RefVector.h"
 
 namespace engine {
 class Sprite;
@@ -46,6 +48,8 @@ public:
     // Cuts at every occurrence of any of the separator characters; empty parts
     // are dropped.
     static std::vector<std::string> Split(const std::string& text, const std::string& separators);
+    // The same parts as shared texts in a retaining list.
+    static engine::RefVector<engine::RefString> SplitShared(const std::string& text, const std::string& separators);
     // floor(x * 10^digits + 0.5) / 10^digits.
     static double Rounding(double x, int digits);
     // "1분1.5초" for 61500 ms; from 61 minutes on always "60분0초".

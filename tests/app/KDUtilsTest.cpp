@@ -1,5 +1,7 @@
 #include "app/KDUtils.h"
 
+#include "engine/base/AutoreleasePool.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -100,7 +102,16 @@ TEST(KDUtilsTest, SplitDropsEmptyParts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.separators);
         EXPECT_EQ(KDUtils::Split(c.text, c.separators), c.parts);
+
+        // The shared form cuts alike and holds its own reference on each part.
+        const engine::RefVector<engine::RefString> shared = KDUtils::SplitShared(c.text, c.separators);
+        ASSERT_EQ(shared.size(), c.parts.size());
+        for (size_t i = 0; i < shared.size(); ++i) {
+            EXPECT_EQ(shared.at(i)->getString(), c.parts[i]);
+            EXPECT_EQ(shared.at(i)->referenceCount(), 2u); // the list's and the pool's
+        }
     }
+    engine::AutoreleasePool::current().drain();
 }
 
 TEST(KDUtilsTest, ReplaceAllDoesNotRescanItsReplacement)
