@@ -32,16 +32,36 @@ std::string DevStack::serverDir()
 DevStack::DevStack(const std::string& settingsJson)
     : m_dataDir(freshDirectory())
 {
-    std::vector<std::string> argv{"npm", "--prefix", serverDir(), "--silent", "start", "--",
-                                  "--host", "127.0.0.1", "--http-port", "0",
-                                  "--realtime-a-port", "0", "--realtime-b-port", "0",
-                                  "--data-dir", m_dataDir + "/db"};
     if (!settingsJson.empty()) {
-        const std::string settingsPath = m_dataDir + "/settings.json";
-        std::ofstream(settingsPath) << settingsJson;
-        argv.push_back("--settings");
-        argv.push_back(settingsPath);
+        m_settingsPath = m_dataDir + "/settings.json";
+        std::ofstream(m_settingsPath) << settingsJson;
     }
+    launch(0, 0, 0);
+}
+
+bool DevStack::restart()
+{
+    stop();
+    const int http = m_httpPort, realtimeA = m_realtimeAPort, realtimeB = m_realtimeBPort;
+    m_httpPort = m_realtimeAPort = m_realtimeBPort = 0;
+    if (http == 0)
+        return false;
+    launch(http, realtimeA, realtimeB);
+    return started();
+}
+
+void DevStack::launch(int httpPort, int realtimeAPort, int realtimeBPort)
+{
+    std::vector<std::string> argv{"npm", "--prefix", serverDir(), "--silent", "start", "--",
+                                  "--host", "127.0.0.1", "--http-port", std::to_string(httpPort),
+                                  "--realtime-a-port", std::to_string(realtimeAPort),
+                                  "--realtime-b-port", std::to_string(realtimeBPort),
+                                  "--data-dir", m_dataDir + "/db"};
+    if (!m_settingsPath.empty()) {
+        argv.push_back("--settings");
+        argv.push_back(m_settingsPath);
+    }
+    // The log starts afresh with each run.
     m_process = std::make_unique<TestProcess>(argv, m_dataDir + "/stack.log");
     const auto line = m_process->waitForLine("listening ", kStartTimeout);
     if (!line)

@@ -33,11 +33,17 @@ public:
     // Stops it now and waits until the whole stack has exited (it takes the
     // dev stack a second or two to close its servers).
     void stop();
+    // Stops it if it runs and starts it again on the same ports and the same
+    // database, as a server coming back after an outage. True once it listens.
+    bool restart();
 
     static std::string serverDir();
 
 private:
+    void launch(int httpPort, int realtimeAPort, int realtimeBPort);
+
     std::string m_dataDir;
+    std::string m_settingsPath;
     std::unique_ptr<TestProcess> m_process;
     int m_httpPort = 0;
     int m_realtimeAPort = 0;
