@@ -219,8 +219,12 @@ void Canvas::drawProgressBar(const Texture& texture, const Rect& textureRect, fl
     if (!(percent > 0)) // also NaN
         return;
     const float share = std::min(percent, 100.0f) / 100.0f;
-    const Rect filled(textureRect.origin, Size(textureRect.size.width * share, textureRect.size.height));
-    drawTexture(texture, filled, toDesign, style);
+    // Cut on the screen, not in the picture: a narrow strip stretched across
+    // the screen (the loading bar is one texel wide) would otherwise round
+    // its share to no texel or to the whole strip.
+    pushClip(Size(textureRect.size.width * share, textureRect.size.height), toDesign);
+    drawTexture(texture, textureRect, toDesign, style);
+    popClip();
 }
 
 } // namespace engine

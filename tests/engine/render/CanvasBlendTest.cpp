@@ -122,6 +122,15 @@ TEST(CanvasBlend, ProgressBarFillsFromTheLeft)
     scaled.drawProgressBar(*bar, bar.whole(), 50, nodeTransform(0, 0, 0, 0, 10, 2, 0, 2));
     EXPECT_EQ(atDesign(scaled, 9, 1), kRed);
     EXPECT_EQ(atDesign(scaled, 10, 1), kClear);
+    // A one-texel strip stretched across fills its share of the stretch.
+    const TestTexture strip = solid(1, 2, kRed);
+    for (const Case c : {Case{25, 5}, Case{45, 9}, Case{90, 18}}) {
+        SCOPED_TRACE(c.percent);
+        Canvas canvas(20, 2);
+        canvas.drawProgressBar(*strip, strip.whole(), c.percent, AffineTransform::scaling(20, 1));
+        for (int x = 0; x < 20; ++x)
+            EXPECT_EQ(atDesign(canvas, x, 0), x < c.filledColumns ? kRed : kClear) << x;
+    }
 }
 
 TEST(CanvasBlend, ScreenshotPngKeepsAlpha)
