@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -136,10 +137,14 @@ private:
     // would see over the shot.
     void noteNativeDialogs(const char* fileName)
     {
-        for (const Json::Value& dialog : send("dialogs")["dialogs"])
-            std::fprintf(stderr, "demo: %s has a native dialog over it (not drawn headless): %s / %s [%s | %s]\n",
-                         fileName, dialog["title"].asCString(), dialog["message"].asCString(),
-                         dialog["confirm"].asCString(), dialog["cancel"].asCString());
+        const Json::Value dialogs = send("dialogs")["dialogs"];
+        for (const Json::Value& dialog : dialogs) {
+            std::string message = dialog["message"].asString();
+            std::replace(message.begin(), message.end(), '\n', ' ');
+            std::fprintf(stderr, "demo: %s has a native dialog over it (not drawn headless): \"%s\" \"%s\" [%s | %s]\n",
+                         fileName, dialog["title"].asCString(), message.c_str(), dialog["confirm"].asCString(),
+                         dialog["cancel"].asCString());
+        }
     }
 
     Driver& m_driver;
