@@ -187,7 +187,10 @@ void Scheduler::runTimer(Timer& timer, Ref* target, float dt)
     timer.elapsed += dt;
     for (;;) {
         const float threshold = timer.waitingForDelay ? timer.delay : timer.interval;
-        if (timer.elapsed + kTimeTolerance < threshold)
+        // Never forgive more than half an interval: a tolerance as long as
+        // the interval itself would let the timer fall due forever.
+        const float tolerance = std::min(kTimeTolerance, threshold / 2);
+        if (timer.elapsed + tolerance < threshold)
             return;
         const bool everyFrame = !timer.waitingForDelay && timer.interval == 0;
         const float reported = everyFrame ? timer.elapsed : threshold;

@@ -47,6 +47,17 @@ TEST_F(SchedulerTest, TimerShorterThanAFrameCatchesUpOncePerElapsedInterval)
     }
 }
 
+TEST_F(SchedulerTest, IntervalBelowTheRoundingToleranceStillEndsTheFrame)
+{
+    // The forgiven rounding must not make a tiny interval fall due forever.
+    Node* node = Node::create();
+    scene->addChild(node);
+    int firings = 0;
+    node->schedule([&](float) { ++firings; }, 1e-5f, "tiny");
+    frames(1);
+    EXPECT_NEAR(firings, kFrame / 1e-5f, 2);
+}
+
 TEST_F(SchedulerTest, ZeroIntervalFiresOncePerFrameWithTheFramesDelta)
 {
     Node* node = Node::create();
