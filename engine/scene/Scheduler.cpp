@@ -234,13 +234,18 @@ void Scheduler::update(float dt)
         target->release();
     }
 
-    const size_t targetCount = m_targets.size();
-    for (size_t i = 0; i < targetCount; ++i) {
+    // Counted before any timer runs: a callback may schedule on a target
+    // further down the list, and that timer waits for the next frame too.
+    // Nothing is erased before compaction, so the counts stay valid.
+    std::vector<size_t> timerCounts;
+    timerCounts.reserve(m_targets.size());
+    for (auto& entry : m_targets)
+        timerCounts.push_back(entry->timers.size());
+    for (size_t i = 0; i < timerCounts.size(); ++i) {
         Target* entry = m_targets[i].get();
         if (entry->removed || entry->paused)
             continue;
-        const size_t timerCount = entry->timers.size();
-        for (size_t t = 0; t < timerCount && !entry->removed && !entry->paused; ++t) {
+        for (size_t t = 0; t < timerCounts[i] && !entry->removed && !entry->paused; ++t) {
             Timer* timer = entry->timers[t].get();
             if (!timer->removed)
                 runTimer(*timer, entry->target, dt);

@@ -137,6 +137,24 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleItselfOrRemoveItsNode)
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
+TEST_F(SchedulerTest, TimerScheduledDuringAFrameFirstRunsInTheNext)
+{
+    // `later` is scheduled after `early`, so its timers run after early's in
+    // a frame; what early's callback starts on it must still wait a frame.
+    Node* early = Node::create();
+    Node* later = Node::create();
+    scene->addChild(early);
+    scene->addChild(later);
+    std::vector<int> started; // frame numbers
+    int frame = 0;
+    early->scheduleOnce(
+        [&](float) { later->schedule([&](float) { started.push_back(frame); }, 0, "new"); }, 0, "starter");
+    later->schedule([](float) {}, 10, "idle");
+    for (frame = 1; frame <= 2; ++frame)
+        frames(1);
+    EXPECT_EQ(started, (std::vector<int>{2}));
+}
+
 TEST_F(SchedulerTest, UpdatesRunByPriorityThenArrival)
 {
     std::vector<std::string> order;
