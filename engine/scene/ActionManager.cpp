@@ -140,8 +140,14 @@ void ActionManager::resumeTarget(Node* target)
 void ActionManager::update(float dt)
 {
     m_updating = true;
-    const size_t entryCount = m_entries.size();
-    for (size_t i = 0; i < entryCount; ++i) {
+    // Counted before any action steps: a call-back may start an action on a
+    // node further down the list, and that one waits for the next frame too.
+    // Nothing is erased before compaction, so the counts stay valid.
+    std::vector<size_t> actionCounts;
+    actionCounts.reserve(m_entries.size());
+    for (auto& entry : m_entries)
+        actionCounts.push_back(entry->actions.size());
+    for (size_t i = 0; i < actionCounts.size(); ++i) {
         Entry* entry = m_entries[i].get();
         if (entry->removed || entry->paused)
             continue;
@@ -149,8 +155,7 @@ void ActionManager::update(float dt)
         // The node outlives this step even if an action removes it; when
         // that frees it, its destructor marks the entry removed.
         target->retain();
-        const size_t actionCount = entry->actions.size();
-        for (size_t a = 0; a < actionCount && !entry->removed && !entry->paused; ++a) {
+        for (size_t a = 0; a < actionCounts[i] && !entry->removed && !entry->paused; ++a) {
             Action* action = entry->actions[a];
             if (!action)
                 continue;

@@ -140,6 +140,22 @@ TEST_F(ActionTest, CallbackThatRemovesItsOwnNodeLeavesNothingBehind)
     EXPECT_EQ(director().getActionManager().targetCount(), 0u);
 }
 
+TEST_F(ActionTest, ActionStartedDuringAFrameFirstStepsInTheNext)
+{
+    // `later` got its first action after `early`, so it is stepped after
+    // early in a frame; what early's call-back starts on it waits a frame.
+    Node* early = Node::create();
+    Node* later = Node::create();
+    scene->addChild(early);
+    scene->addChild(later);
+    early->runAction(CallFunc::create([later] { later->runAction(MoveBy::create(1, Vec2(60, 0))); }));
+    later->runAction(DelayTime::create(10));
+    frames(1);
+    EXPECT_FLOAT_EQ(later->getPositionX(), 0);
+    frames(1);
+    EXPECT_NEAR(later->getPositionX(), 1, 1e-3);
+}
+
 TEST_F(ActionTest, IdleOnlyWhileNoActionRunsOnAShownNode)
 {
     Node* node = Node::create();
