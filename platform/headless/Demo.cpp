@@ -278,7 +278,8 @@ int runDemo(Driver& driver, const std::string& directory)
                 status = playStage(demo);
                 break;
             case StartUp::Failed:
-                demo.shoot("02-failure.png");
+                // Not a fault of the demo: it shot what a player would see.
+                status = demo.shoot("02-failure.png") ? 0 : 1;
                 std::fprintf(stderr, "demo: stopped: no game server answers at %s (start the dev stack or pass --server)\n",
                              NetManager::getBaseUrl().c_str());
                 break;

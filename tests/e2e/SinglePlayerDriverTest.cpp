@@ -266,4 +266,22 @@ TEST_F(SinglePlayerDriverTest, AServerDownAtStartUpEndsInTheRetryPopupAndRetryGo
     EXPECT_EQ(driver.waitForExit(10), 0);
 }
 
+TEST_F(SinglePlayerDriverTest, TheDemoShootsEveryScreenOfTheRoad)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("brightleaf-demo-" + memberId);
+    std::string errors;
+    EXPECT_EQ(runProgram({"--headless", "--demo", (dir / "shots").string(), "--data-dir", (dir / "data").string(),
+                          "--server", stack->baseUrl(), "--member-id", memberId},
+                         &errors),
+              0)
+        << errors;
+    for (const char* shot : {"01-loading.png", "02-main-menu.png", "03-stage-map.png", "04-question.png",
+                             "05-wrong-answer.png", "06-hint-question.png", "07-hint-dialog.png",
+                             "08-answer-question.png", "09-answer-dialog.png", "10-right-answer.png", "11-result.png",
+                             "12-next-stage.png", "13-stage-map-after.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "shots" / shot)) << shot << "\n" << errors;
+    EXPECT_EQ(serverMember()["CurStage"].asInt(), 2) << "the demo cleared stage 1";
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
