@@ -59,7 +59,8 @@ public:
     float getElapsed() const { return m_elapsed; }
 
 protected:
-    explicit IntervalAction(float duration) : FiniteTimeAction(duration < 0 ? 0 : duration) {}
+    // A negative duration, or one that is not a number, makes an action that ends at once.
+    explicit IntervalAction(float duration) : FiniteTimeAction(duration > 0 ? duration : 0) {}
 
     float m_elapsed = 0;
 };

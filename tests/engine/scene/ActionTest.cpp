@@ -156,6 +156,16 @@ TEST_F(ActionTest, ActionStartedDuringAFrameFirstStepsInTheNext)
     EXPECT_NEAR(later->getPositionX(), 1, 1e-3);
 }
 
+TEST_F(ActionTest, DurationThatIsNotANumberEndsAtOnce)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(MoveTo::create(std::nanf(""), Vec2(30, 40)));
+    frames(1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getPosition(), Vec2(30, 40));
+}
+
 TEST_F(ActionTest, IdleOnlyWhileNoActionRunsOnAShownNode)
 {
     Node* node = Node::create();
