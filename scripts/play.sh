@@ -39,8 +39,20 @@ if [[ ! -x "$game" ]]; then
     exit 1
 fi
 
-if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && "$game" --help 2>/dev/null | grep -q -- '--window'; then
-    "$game" --data-dir "$data_dir/client"
+# A build with the desktop shell links SDL; one without it can only run headless.
+has_window() {
+    ldd "$game" 2>/dev/null | grep -q 'libSDL2'
+}
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && has_window; then
+    # The servers stop (the trap above) however the window ends: closed, the
+    # game's own exit, or Ctrl-C here.
+    status=0
+    "$game" --data-dir "$data_dir/client" || status=$?
+    if ((status != 0)); then
+        echo "play: the game ended with status $status" >&2
+        exit "$status"
+    fi
 else
     demo_dir="$build/demo"
     mkdir -p "$demo_dir"

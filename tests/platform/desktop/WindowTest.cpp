@@ -51,6 +51,12 @@ public:
         if (m_pid == 0) {
             ::setenv("DISPLAY", display.c_str(), 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // Drivers that SDL loads for the display and unloads at exit leave
+            // a few hundred bytes behind whose stacks name no module, so no
+            // suppression can match them: the window's child checks memory
+            // errors, and the leak checks stay with the headless runs of the
+            // same code.
+            ::setenv("LSAN_OPTIONS", "suppressions=" BRIGHTLEAF_LSAN_SUPPRESSIONS ":detect_leaks=0", 1);
             std::FILE* err = std::freopen(log.c_str(), "w", stderr);
             (void)err;
             ::execl(BRIGHTLEAF_PROGRAM, BRIGHTLEAF_PROGRAM, "--widget-gallery", "--driver", "tcp:0", "--data-dir",
