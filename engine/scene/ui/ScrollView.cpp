@@ -178,12 +178,16 @@ void ScrollView::moveContainerTo(Vec2 position, float seconds, bool attenuated)
 
 void ScrollView::scrollToPercentVertical(float percent, float seconds, bool attenuated)
 {
+    if (std::isnan(percent))
+        return; // no place to go
     const float fraction = std::clamp(percent, 0.0f, 100.0f) / 100;
     moveContainerTo(Vec2(m_container->getPositionX(), minContainerY() * (1 - fraction)), seconds, attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float seconds, bool attenuated)
 {
+    if (std::isnan(percent))
+        return; // no place to go
     const float fraction = std::clamp(percent, 0.0f, 100.0f) / 100;
     moveContainerTo(Vec2(minContainerX() * fraction, m_container->getPositionY()), seconds, attenuated);
 }

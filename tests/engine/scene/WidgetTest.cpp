@@ -9,6 +9,7 @@
 #include "engine/scene/ui/MenuItem.h"
 #include "engine/scene/ui/ScrollView.h"
 
+#include <cmath>
 #include <vector>
 
 using namespace engine;
@@ -155,6 +156,23 @@ TEST_F(WidgetTest, ScrollViewBouncesBackAndScrollsToAPercentageOverTime)
     EXPECT_NEAR(view->getScrolledPercentVertical(), 40, 1e-3);
     view->jumpToBottom();
     EXPECT_NEAR(view->getInnerContainer()->getPositionY(), 0, 1e-3);
+}
+
+TEST_F(WidgetTest, ScrollRequestsThatAreNotNumbersLeaveTheContentWhereItIs)
+{
+    ScrollView* view = ScrollView::create();
+    view->setContentSize(Size(400, 400));
+    view->setInnerContainerSize(Size(400, 1400));
+    scene->addChild(view);
+    view->jumpToPercentVertical(50);
+    const Vec2 before = view->getInnerContainer()->getPosition();
+    const float nan = std::nanf("");
+    view->jumpToPercentVertical(nan);
+    view->jumpToPercentHorizontal(nan);
+    view->scrollToPercentVertical(nan, 0.2f, true);
+    frames(2);
+    EXPECT_EQ(view->getInnerContainer()->getPosition(), before);
+    EXPECT_FALSE(view->isScrolling());
 }
 
 class RecordingDelegate : public EditBoxDelegate {
