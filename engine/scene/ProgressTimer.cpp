@@ -5,6 +5,7 @@
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -38,6 +39,8 @@ void ProgressTimer::setSprite(Sprite* sprite)
 
 void ProgressTimer::setPercentage(float percentage)
 {
+    if (std::isnan(percentage))
+        return; // keeps the bar as it is
     const float clamped = std::clamp(percentage, 0.0f, 100.0f);
     if (clamped == m_percentage)
         return;

@@ -175,6 +175,17 @@ TEST_F(WidgetTest, ScrollRequestsThatAreNotNumbersLeaveTheContentWhereItIs)
     EXPECT_FALSE(view->isScrolling());
 }
 
+TEST_F(WidgetTest, ProgressTimerTakesNoPercentageThatIsNotANumber)
+{
+    ProgressTimer* bar = ProgressTimer::create(Sprite::create(image("bar.png", 10, 2)));
+    scene->addChild(bar);
+    bar->setPercentage(40);
+    const uint64_t changes = director().getVisualChangeCount();
+    bar->setPercentage(std::nanf(""));
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 40);
+    EXPECT_EQ(director().getVisualChangeCount(), changes);
+}
+
 class RecordingDelegate : public EditBoxDelegate {
 public:
     void editBoxEditingDidBegin(EditBox*) override { calls.push_back("begin"); }
