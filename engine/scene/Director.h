@@ -28,8 +28,9 @@ class Scene;
 //      new one enters;
 //   5. the frame observer (drawing), when something visible changed;
 //   6. the autorelease pool is drained.
-// While the animation is stopped (the app is in the background) only steps
-// 1, 4 and 6 run: timers and actions are frozen, deliveries are not.
+// While the animation is stopped (the app is in the background) steps 2 and
+// 3 are skipped: timers and actions are frozen; deliveries, a scene
+// replacement and the drawing of what those changed still happen.
 //
 // Input is not part of a frame: the platform dispatches touches and keys as
 // they arrive, between frames (`dispatchTouch...`, `dispatchKeyPress`).
