@@ -10,3 +10,9 @@ for b in "$build"/bench/*; do
     "$b" --benchmark_counters_tabular=true
 done
 ((found)) || echo "bench: no benchmarks built"
+
+# The idle window's CPU cost, when a virtual X display can be made here.
+if [[ -x tests/platform/desktop/measure_idle_cpu.sh ]]; then
+    echo "== idle window"
+    bash tests/platform/desktop/measure_idle_cpu.sh "$build" 5 || echo "bench: the idle-window measurement failed"
+fi
