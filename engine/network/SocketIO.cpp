@@ -127,6 +127,100 @@ std::optional<Endpoint> parseUri(std::string_view uri)
     return endpoint;
 }
 
+// The TCP socket under the websocket, pacing its reads during a burst. A
+// server that emits a burst writes every event as its own small packet; a
+// reader that keeps up with it pays a wake-up and a read for each. When a
+// read shows that more is already on its way, the next one waits a moment so
+// that it takes many events at once. A lone event (a reply, a ping) finds the
+// read armed at once, so its latency does not change; the engine thread sees
+// reports once a frame anyway, far less often than the pause.
+class PacedSocket {
+public:
+    using executor_type = tcp::socket::executor_type;
+
+    explicit PacedSocket(asio::io_context& io)
+        : m_socket(io)
+        , m_pause(io)
+    {
+    }
+
+    executor_type get_executor() { return m_socket.get_executor(); }
+    tcp::socket& socket() { return m_socket; }
+
+    template <typename Buffers, typename Handler>
+    auto async_read_some(const Buffers& buffers, Handler&& handler)
+    {
+        return asio::async_initiate<Handler, void(beast::error_code, size_t)>(
+            [this](auto completion, const Buffers& target) {
+                if (!m_paceNextRead) {
+                    readNow(target, std::move(completion));
+                    return;
+                }
+                m_paceNextRead = false;
+                m_pause.expires_after(kBurstPause);
+                m_pause.async_wait([this, target, completion = std::move(completion)](const beast::error_code&) mutable {
+                    readNow(target, std::move(completion));
+                });
+            },
+            handler, buffers);
+    }
+
+    template <typename Buffers, typename Handler>
+    auto async_write_some(const Buffers& buffers, Handler&& handler)
+    {
+        return m_socket.async_write_some(buffers, std::forward<Handler>(handler));
+    }
+
+    // Ends a pause early, so that a closing socket's read fails at once.
+    void cancel() { m_pause.cancel(); }
+
+private:
+    // Long enough to gather a few dozen events of a burst, short next to a
+    // frame of the engine.
+    static constexpr auto kBurstPause = std::chrono::microseconds(200);
+    // A read this large held several events.
+    static constexpr size_t kBurstBytes = 256;
+
+    template <typename Buffers, typename Completion>
+    void readNow(const Buffers& target, Completion completion)
+    {
+        const size_t wanted = asio::buffer_size(target);
+        m_socket.async_read_some(target, [this, wanted, completion = std::move(completion)](const beast::error_code& error, size_t bytes) mutable {
+            // A full buffer means more is waiting: read on without a pause.
+            if (!error && bytes < wanted) {
+                beast::error_code ignored;
+                m_paceNextRead = bytes >= kBurstBytes || m_socket.available(ignored) > 0;
+            }
+            completion(error, bytes);
+        });
+    }
+
+    tcp::socket m_socket;
+    asio::steady_timer m_pause;
+    bool m_paceNextRead = false;
+};
+
+template <typename Handler>
+void async_teardown(beast::role_type role, PacedSocket& socket, Handler&& handler)
+{
+    socket.cancel();
+    websocket::async_teardown(role, socket.socket(), std::forward<Handler>(handler));
+}
+
+// What Beast calls when one of its own time-outs expires.
+inline void beast_close_socket(PacedSocket& socket)
+{
+    socket.cancel();
+    beast::error_code ignored;
+    socket.socket().close(ignored);
+}
+
+inline void teardown(beast::role_type role, PacedSocket& socket, beast::error_code& error)
+{
+    socket.cancel();
+    websocket::teardown(role, socket.socket(), error);
+}
+
 enum class Report { Connect, Message, Event, Close, Error };
 
 // Reports on their way from the network thread to the engine thread.
@@ -229,7 +323,7 @@ private:
     void report(Report report, std::string name = {}, std::string data = {});
 
     tcp::resolver m_resolver;
-    websocket::stream<tcp::socket> m_ws;
+    websocket::stream<PacedSocket> m_ws;
     std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
     beast::flat_buffer m_readBuffer;
     asio::steady_timer m_openTimer;
@@ -302,7 +396,7 @@ void Session::onResolved(const beast::error_code& error, const tcp::resolver::re
     }
     m_phase = Phase::Connecting;
     // The open timer bounds the connect too.
-    asio::async_connect(m_ws.next_layer(), results,
+    asio::async_connect(m_ws.next_layer().socket(), results,
         [self = shared_from_this()](const beast::error_code& connectError, const tcp::endpoint&) {
             self->onConnected(connectError);
         });
@@ -318,7 +412,7 @@ void Session::onConnected(const beast::error_code& error)
     }
     m_phase = Phase::Handshaking;
     beast::error_code ignored;
-    m_ws.next_layer().set_option(tcp::no_delay(true), ignored);
+    m_ws.next_layer().socket().set_option(tcp::no_delay(true), ignored);
     // Engine.IO pings keep the connection alive; Beast's own time-outs only
     // bound the opening and closing handshakes.
     websocket::stream_base::timeout timeouts {};
@@ -366,9 +460,10 @@ void Session::onRead(const beast::error_code& error)
             finish(Report::Error, "connection lost: " + error.message());
         return;
     }
-    const std::string packet = beast::buffers_to_string(m_readBuffer.data());
+    // A flat buffer holds the message in one piece: read it in place.
+    const auto data = m_readBuffer.data();
+    handlePacket(std::string_view(static_cast<const char*>(data.data()), data.size()));
     m_readBuffer.consume(m_readBuffer.size());
-    handlePacket(packet);
     if (m_phase != Phase::Done)
         readNext();
 }
@@ -556,8 +651,9 @@ void Session::finish(Report kind, std::string message)
     report(kind, {}, std::move(message));
     // Outstanding operations end with an error and find the session done.
     beast::error_code ignored;
-    m_ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
-    m_ws.next_layer().close(ignored);
+    m_ws.next_layer().cancel();
+    m_ws.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
+    m_ws.next_layer().socket().close(ignored);
 }
 
 } // namespace sio_detail
