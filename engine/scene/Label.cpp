@@ -36,7 +36,7 @@ void Label::updateContentSize()
 {
     m_layout = std::make_shared<const TextLayout>(layoutLabelText(m_text, m_style));
     setContentSize(m_layout->size);
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Label::setString(const std::string& text)
@@ -85,7 +85,7 @@ void Label::setVerticalAlignment(TextVAlignment vAlign)
 void Label::setTextColor(Color4B color)
 {
     m_textColor = color;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Label::enableOutline(Color4B color, float size)

@@ -87,7 +87,7 @@ void Node::addChild(Node* child, int localZOrder, int tag)
     child->m_parent = this;
     m_children.pushBack(child);
     m_childrenNeedSorting = true;
-    noteVisualChange();
+    noteLookChange();
     if (m_running)
         child->onEnter();
 }
@@ -154,7 +154,7 @@ void Node::detachChild(Node* child, bool cleanup)
     if (child->m_parent == this) {
         child->m_parent = nullptr;
         m_children.eraseObject(child);
-        noteVisualChange();
+        noteLookChange();
     }
     child->release();
 }
@@ -180,7 +180,7 @@ void Node::reorderChild(Node* child, int localZOrder)
     child->m_localZOrder = localZOrder;
     child->m_orderOfArrival = s_nextOrderOfArrival++;
     m_childrenNeedSorting = true;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Node::setLocalZOrder(int z)
@@ -210,7 +210,7 @@ void Node::cleanup()
 void Node::markTransformDirty()
 {
     m_localTransformDirty = true;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Node::setPosition(Vec2 position)
@@ -357,7 +357,17 @@ void Node::setVisible(bool visible)
     if (m_visible == visible)
         return;
     m_visible = visible;
-    noteVisualChange();
+    if (!m_parent || m_parent->isVisibleWithAncestors())
+        noteVisualChange();
+}
+
+bool Node::isVisibleWithAncestors() const
+{
+    for (const Node* node = this; node; node = node->m_parent) {
+        if (!node->m_visible)
+            return false;
+    }
+    return true;
 }
 
 bool Node::isShown() const
@@ -387,7 +397,7 @@ void Node::setOpacity(uint8_t opacity)
     if (m_opacity == opacity)
         return;
     m_opacity = opacity;
-    noteVisualChange();
+    noteLookChange();
 }
 
 uint8_t Node::getDisplayedOpacity() const
@@ -402,7 +412,7 @@ void Node::setCascadeOpacityEnabled(bool enabled)
     if (m_cascadeOpacity == enabled)
         return;
     m_cascadeOpacity = enabled;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Node::setColor(Color3B color)
@@ -410,7 +420,7 @@ void Node::setColor(Color3B color)
     if (m_color == color)
         return;
     m_color = color;
-    noteVisualChange();
+    noteLookChange();
 }
 
 Color3B Node::getDisplayedColor() const
@@ -428,7 +438,7 @@ void Node::setCascadeColorEnabled(bool enabled)
     if (m_cascadeColor == enabled)
         return;
     m_cascadeColor = enabled;
-    noteVisualChange();
+    noteLookChange();
 }
 
 // --- Drawing ---

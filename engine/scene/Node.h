@@ -215,6 +215,9 @@ public:
     // draws only when it moved. Every setter that changes the look bumps it.
     static uint64_t visualChangeCount() { return s_visualChangeCount; }
     static void noteVisualChange() { ++s_visualChangeCount; }
+    // Visible, and every ancestor too: whether a change of this node's look
+    // can show at all.
+    bool isVisibleWithAncestors() const;
 
     // Listener bookkeeping for the event dispatcher.
     void adjustListenerCount(int delta) { m_listenerCount += delta; }
@@ -222,6 +225,15 @@ public:
 
 protected:
     Node();
+
+    // A change of this node's own look: counted only where it can show, so
+    // that a hidden node that keeps moving (a hidden spinner) costs no frames.
+    // Showing the node again counts as the change.
+    void noteLookChange()
+    {
+        if (isVisibleWithAncestors())
+            noteVisualChange();
+    }
 
     // Children as stored, sorted into drawing order first.
     void sortChildrenIfNeeded() const;

@@ -34,7 +34,7 @@ void ProgressTimer::setSprite(Sprite* sprite)
 {
     assignRetained(m_sprite, sprite);
     setContentSize(sprite ? sprite->getContentSize() : Size());
-    noteVisualChange();
+    noteLookChange();
 }
 
 void ProgressTimer::setPercentage(float percentage)
@@ -45,19 +45,19 @@ void ProgressTimer::setPercentage(float percentage)
     if (clamped == m_percentage)
         return;
     m_percentage = clamped;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void ProgressTimer::setMidpoint(Vec2 midpoint)
 {
     m_midpoint = Vec2(std::clamp(midpoint.x, 0.0f, 1.0f), std::clamp(midpoint.y, 0.0f, 1.0f));
-    noteVisualChange();
+    noteLookChange();
 }
 
 void ProgressTimer::setBarChangeRate(Vec2 rate)
 {
     m_barChangeRate = Vec2(std::clamp(rate.x, 0.0f, 1.0f), std::clamp(rate.y, 0.0f, 1.0f));
-    noteVisualChange();
+    noteLookChange();
 }
 
 Rect ProgressTimer::getVisibleRect() const

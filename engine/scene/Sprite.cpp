@@ -65,14 +65,14 @@ void Sprite::setTexture(Texture* texture)
     m_imagePath = texture ? texture->path() : std::string();
     const Size size = texture ? texture->contentSize() : Size();
     setTextureRect(Rect(Vec2(), size));
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Sprite::setTextureRect(const Rect& rect)
 {
     m_textureRect = rect;
     setContentSize(rect.size);
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Sprite::setFlippedX(bool flipped)
@@ -80,7 +80,7 @@ void Sprite::setFlippedX(bool flipped)
     if (m_flippedX == flipped)
         return;
     m_flippedX = flipped;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Sprite::setFlippedY(bool flipped)
@@ -88,7 +88,7 @@ void Sprite::setFlippedY(bool flipped)
     if (m_flippedY == flipped)
         return;
     m_flippedY = flipped;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Sprite::draw(Canvas& canvas, const AffineTransform& nodeToWorld) const

@@ -200,7 +200,7 @@ void EditBox::setEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    noteVisualChange();
+    noteLookChange();
 }
 
 // --- Editing ---

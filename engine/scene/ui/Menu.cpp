@@ -68,7 +68,7 @@ void Menu::setEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void Menu::onEnter()

@@ -18,7 +18,7 @@ void MenuItem::setEnabled(bool enabled)
     m_enabled = enabled;
     if (!enabled)
         m_selected = false;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void MenuItem::selected()

@@ -134,7 +134,7 @@ void ScrollView::setClippingEnabled(bool enabled)
     if (m_clipping == enabled)
         return;
     m_clipping = enabled;
-    noteVisualChange();
+    noteLookChange();
 }
 
 void ScrollView::setTouchEnabled(bool enabled)

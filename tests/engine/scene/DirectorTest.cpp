@@ -2,6 +2,7 @@
 
 #include "engine/base/TaskQueue.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/actions/CompositeActions.h"
 #include "engine/scene/actions/InstantActions.h"
 #include "engine/scene/actions/IntervalActions.h"
 #include "engine/scene/events/EventListener.h"
@@ -122,6 +123,48 @@ TEST_F(DirectorTest, FrameObserverRunsOnlyWhenSomethingVisibleChanged)
     node->runAction(MoveBy::create(0.05f, Vec2(3, 0)));
     frames(5);
     EXPECT_EQ(drawn, 5) << "three frames of movement";
+}
+
+// A hidden spinner keeps turning (the loading scene hides its spinner but
+// never stops it); that must not redraw the frame 60 times a second.
+TEST_F(DirectorTest, HiddenNodesThatMoveCostNoFrames)
+{
+    Node* holder = Node::create();
+    Node* spinner = Node::create();
+    holder->addChild(spinner);
+    scene->addChild(holder);
+    spinner->runAction(RepeatForever::create(RotateBy::create(1.0f, 260)));
+    int drawn = 0;
+    director().setFrameObserver([&](Scene*) { ++drawn; });
+    frames(2);
+    ASSERT_EQ(drawn, 2) << "a turning spinner draws every frame";
+
+    const struct {
+        const char* what;
+        Node* hidden;
+    } cases[] = {{"the spinner hidden", spinner}, {"its parent hidden", holder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.hidden->setVisible(false);
+        frames(1); // the frame that takes it away
+        drawn = 0;
+        frames(10);
+        EXPECT_EQ(drawn, 0);
+        spinner->setOpacity(100); // still hidden: nothing to draw
+        frames(1);
+        EXPECT_EQ(drawn, 0);
+        c.hidden->setVisible(true);
+        frames(1);
+        EXPECT_EQ(drawn, 1) << "showing it again draws";
+    }
+    // Toggling a child of a hidden parent changes nothing on screen either.
+    holder->setVisible(false);
+    frames(1);
+    drawn = 0;
+    spinner->setVisible(false);
+    spinner->setVisible(true);
+    frames(1);
+    EXPECT_EQ(drawn, 0);
 }
 
 TEST_F(DirectorTest, EndRaisesTheFlagTheRunnerReads)

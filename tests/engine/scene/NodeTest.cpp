@@ -193,8 +193,8 @@ TEST_F(NodeTest, EveryVisibleChangeMovesTheChangeCount)
     const std::vector<std::function<void()>> changes = {
         [&] { node->setPosition(5, 5); },      [&] { node->setScale(2); },
         [&] { node->setRotation(10); },        [&] { node->setOpacity(10); },
-        [&] { node->setColor(Color3B(1, 2, 3)); }, [&] { node->setVisible(false); },
-        [&] { node->addChild(Node::create()); }, [&] { node->removeAllChildren(); },
+        [&] { node->setColor(Color3B(1, 2, 3)); }, [&] { node->addChild(Node::create()); },
+        [&] { node->removeAllChildren(); },    [&] { node->setVisible(false); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -202,6 +202,7 @@ TEST_F(NodeTest, EveryVisibleChangeMovesTheChangeCount)
         changes[i]();
         EXPECT_GT(director().getVisualChangeCount(), before);
     }
+    node->setVisible(true);
     const uint64_t before = director().getVisualChangeCount();
     node->setPosition(5, 5); // no change, no count
     EXPECT_EQ(director().getVisualChangeCount(), before);
