@@ -1,5 +1,6 @@
 #include "platform/headless/NodeReport.h"
 
+#include "engine/base/FileUtils.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProgressTimer.h"
@@ -9,6 +10,17 @@
 #include <cmath>
 
 namespace {
+
+// What the driver reports as a node's picture: the asset path, or for a
+// picture downloaded into the writable path, its file name there.
+std::string reportedImage(const engine::Node& node)
+{
+    std::string image = node.getImagePath();
+    const std::string& writable = engine::FileUtils::getInstance().getWritablePath();
+    if (!writable.empty() && image.size() > writable.size() && image.compare(0, writable.size(), writable) == 0)
+        image.erase(0, writable.size());
+    return image;
+}
 
 // Design units print with two decimals at most: enough for a layout check,
 // and stable across the float noise of transforms.
@@ -80,7 +92,7 @@ bool Selector::matches(const engine::Node& node) const
         return false;
     if (name && *name != node.getName())
         return false;
-    if (image && *image != node.getImagePath())
+    if (image && *image != reportedImage(node))
         return false;
     if (text || textContains) {
         const auto shownText = nodeText(node);
@@ -129,7 +141,7 @@ Json::Value nodeToJson(const engine::Node& node, bool withChildren)
     out["color"] = colorJson;
     if (auto text = nodeText(node))
         out["text"] = *text;
-    const std::string image = node.getImagePath();
+    const std::string image = reportedImage(node);
     if (!image.empty())
         out["image"] = image;
     if (const auto* progress = dynamic_cast<const engine::ProgressTimer*>(&node))
