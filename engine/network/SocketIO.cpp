@@ -1,28 +1,37 @@
-// The Socket.IO client: Engine.IO 4 over a Beast WebSocket, websocket
-// transport only. Every socket operation runs on one shared network thread;
-// everything the delegate hears is posted to the engine thread. This is the
-// only file that includes Beast (it compiles slowly).
+// The Socket.IO client: Engine.IO 4 over a WebSocket, websocket transport
+// only. Beast parses the HTTP upgrade's response; the WebSocket frames after
+// it are ours (WebSocketFrames.h). Every socket operation runs on one shared
+// network thread; everything the delegate hears is posted to the engine
+// thread. This is the only file that includes Beast (it compiles slowly).
 #include "engine/network/SocketIO.h"
 
 #include "engine/base/TaskQueue.h"
 #include "engine/network/SocketIOPackets.h"
+#include "engine/network/WebSocketFrames.h"
 
 // Boost 1.74 uses std::exchange without including <utility>.
 #include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/websocket.hpp>
+#include <boost/beast/http.hpp>
+// The handshake's key and the accept value the server must answer with.
+#include <boost/beast/websocket/detail/hybi13.hpp>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
-#include <deque>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
@@ -32,6 +41,16 @@ namespace sio_detail {
 
 constexpr auto kOpenTimeout = std::chrono::seconds(10);
 constexpr const char* kTarget = "/socket.io/?EIO=4&transport=websocket";
+// How long our close frame waits for the server's answer, and our answer to
+// the server's close for its write, before the socket is shut anyway.
+constexpr auto kCloseWait = std::chrono::seconds(2);
+// One read takes up to this much; a larger frame grows the buffer.
+constexpr size_t kReadChunk = 64 * 1024;
+// Long enough to gather a few dozen events of a burst, short next to a frame
+// of the engine.
+constexpr auto kBurstPause = std::chrono::microseconds(200);
+// A read this large held several events.
+constexpr size_t kBurstBytes = 256;
 
 // The one network thread, started with the first connection and joined at
 // exit. Sessions it still holds then are destroyed with the io_context; they
@@ -127,100 +146,6 @@ std::optional<Endpoint> parseUri(std::string_view uri)
     return endpoint;
 }
 
-// The TCP socket under the websocket, pacing its reads during a burst. A
-// server that emits a burst writes every event as its own small packet; a
-// reader that keeps up with it pays a wake-up and a read for each. When a
-// read shows that more is already on its way, the next one waits a moment so
-// that it takes many events at once. A lone event (a reply, a ping) finds the
-// read armed at once, so its latency does not change; the engine thread sees
-// reports once a frame anyway, far less often than the pause.
-class PacedSocket {
-public:
-    using executor_type = tcp::socket::executor_type;
-
-    explicit PacedSocket(asio::io_context& io)
-        : m_socket(io)
-        , m_pause(io)
-    {
-    }
-
-    executor_type get_executor() { return m_socket.get_executor(); }
-    tcp::socket& socket() { return m_socket; }
-
-    template <typename Buffers, typename Handler>
-    auto async_read_some(const Buffers& buffers, Handler&& handler)
-    {
-        return asio::async_initiate<Handler, void(beast::error_code, size_t)>(
-            [this](auto completion, const Buffers& target) {
-                if (!m_paceNextRead) {
-                    readNow(target, std::move(completion));
-                    return;
-                }
-                m_paceNextRead = false;
-                m_pause.expires_after(kBurstPause);
-                m_pause.async_wait([this, target, completion = std::move(completion)](const beast::error_code&) mutable {
-                    readNow(target, std::move(completion));
-                });
-            },
-            handler, buffers);
-    }
-
-    template <typename Buffers, typename Handler>
-    auto async_write_some(const Buffers& buffers, Handler&& handler)
-    {
-        return m_socket.async_write_some(buffers, std::forward<Handler>(handler));
-    }
-
-    // Ends a pause early, so that a closing socket's read fails at once.
-    void cancel() { m_pause.cancel(); }
-
-private:
-    // Long enough to gather a few dozen events of a burst, short next to a
-    // frame of the engine.
-    static constexpr auto kBurstPause = std::chrono::microseconds(200);
-    // A read this large held several events.
-    static constexpr size_t kBurstBytes = 256;
-
-    template <typename Buffers, typename Completion>
-    void readNow(const Buffers& target, Completion completion)
-    {
-        const size_t wanted = asio::buffer_size(target);
-        m_socket.async_read_some(target, [this, wanted, completion = std::move(completion)](const beast::error_code& error, size_t bytes) mutable {
-            // A full buffer means more is waiting: read on without a pause.
-            if (!error && bytes < wanted) {
-                beast::error_code ignored;
-                m_paceNextRead = bytes >= kBurstBytes || m_socket.available(ignored) > 0;
-            }
-            completion(error, bytes);
-        });
-    }
-
-    tcp::socket m_socket;
-    asio::steady_timer m_pause;
-    bool m_paceNextRead = false;
-};
-
-template <typename Handler>
-void async_teardown(beast::role_type role, PacedSocket& socket, Handler&& handler)
-{
-    socket.cancel();
-    websocket::async_teardown(role, socket.socket(), std::forward<Handler>(handler));
-}
-
-// What Beast calls when one of its own time-outs expires.
-inline void beast_close_socket(PacedSocket& socket)
-{
-    socket.cancel();
-    beast::error_code ignored;
-    socket.socket().close(ignored);
-}
-
-inline void teardown(beast::role_type role, PacedSocket& socket, beast::error_code& error)
-{
-    socket.cancel();
-    websocket::teardown(role, socket.socket(), error);
-}
-
 enum class Report { Connect, Message, Event, Close, Error };
 
 // Reports on their way from the network thread to the engine thread.
@@ -286,72 +211,128 @@ void deliver(const std::weak_ptr<SIOClient::Shared>& weak, Report report, const 
     }
 }
 
-class Session : public std::enable_shared_from_this<Session> {
+// One connection, driven on the network thread. After the HTTP upgrade the
+// session frames the WebSocket itself on the TCP socket: one read takes
+// whatever has arrived, and every complete frame in it is handled before the
+// next read, so a burst of events costs one completion, not one per event.
+class Session : public std::enable_shared_from_this<Session>, private ws::FrameSink {
 public:
     Session(asio::io_context& io, std::weak_ptr<SIOClient::Shared> shared, std::string uri)
         : m_resolver(io)
-        , m_ws(io)
+        , m_socket(io)
+        , m_pause(io)
         , m_openTimer(io)
         , m_pingTimer(io)
+        , m_closeTimer(io)
+        , m_random(std::random_device {}())
         , m_shared(std::move(shared))
         , m_uri(std::move(uri))
     {
     }
 
-    asio::any_io_executor executor() { return m_ws.get_executor(); }
+    asio::any_io_executor executor() { return m_socket.get_executor(); }
 
     void start();
     // An event frame from `emit`. Held back until the namespace is connected.
-    void send(std::string frame);
+    void send(std::string packet);
     // `disconnect`: leave the namespace, drain the queue, close.
     void close();
 
 private:
     enum class Phase { Resolving, Connecting, Handshaking, AwaitingOpen, AwaitingNamespace, Open, Done };
+    // How the socket goes once the end is reported: at once, or after our
+    // answer to the server's close frame has been written.
+    enum class Teardown { Now, AfterCloseAnswer };
 
     void onResolved(const beast::error_code& error, const tcp::resolver::results_type& results);
     void onConnected(const beast::error_code& error);
-    void onHandshake(const beast::error_code& error);
+    void onUpgradeWritten(const beast::error_code& error);
+    void onUpgradeRead(const beast::error_code& error);
+    std::optional<std::string> upgradeProblem() const;
+
+    enum class ReadKind { Wait, TryAtOnce };
     void readNext();
-    void onRead(const beast::error_code& error);
+    void readNow(ReadKind kind);
+    void onRead(const beast::error_code& error, size_t bytes);
+    void handleReceived();
+    bool onMessage(ws::Opcode opcode, std::string_view payload) override;
+    bool onControl(ws::Opcode opcode, std::string_view payload) override;
     void handlePacket(std::string_view packet);
     void handleSocketIOPacket(std::string_view packet);
     void armPingTimer();
-    void queueWrite(std::string frame);
+
+    void queuePacket(std::string_view packet);
+    void queueFrame(ws::Opcode opcode, std::string_view payload);
+    void sendClose(std::string_view payload);
     void writeNext();
-    void finish(Report report, std::string message = {});
+    void onWritten(const beast::error_code& error);
+
+    void finish(Report report, std::string message = {}, Teardown teardown = Teardown::Now);
+    void shutSocket();
     void report(Report report, std::string name = {}, std::string data = {});
+    void flushReports();
 
     tcp::resolver m_resolver;
-    websocket::stream<PacedSocket> m_ws;
-    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
-    beast::flat_buffer m_readBuffer;
+    tcp::socket m_socket;
+    asio::steady_timer m_pause;
     asio::steady_timer m_openTimer;
     asio::steady_timer m_pingTimer;
+    asio::steady_timer m_closeTimer;
     std::chrono::milliseconds m_pingWindow { 45000 };
-    std::deque<std::string> m_writeQueue;
+
+    std::string m_upgradeRequest;
+    std::string m_expectedAccept;
+    beast::flat_buffer m_upgradeBuffer;
+    http::response_parser<http::empty_body> m_upgradeParser;
+
+    ws::FrameReader m_reader;
+    std::string m_received; // m_receivedBytes of data, then room for a read
+    size_t m_receivedBytes = 0;
+    bool m_paceNextRead = false;
+
+    std::mt19937 m_random; // the masks only stop proxies from reading our frames as requests
+    std::string m_outgoing; // framed, waiting for the write in flight
+    std::string m_writing;  // the write in flight
+    bool m_writeInFlight = false;
     std::vector<std::string> m_heldEmits;
+
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
+    std::vector<Mailbox::Item> m_batch;
+    bool m_batching = false; // reports of one read go to the engine together
+
     Phase m_phase = Phase::Resolving;
-    bool m_writing = false;
     bool m_closeRequested = false; // by us: the end is a close, not an error
-    bool m_closeQueued = false;    // close the websocket once the queue drains
-    bool m_closing = false;        // async_close started
+    bool m_closeSent = false;      // our close frame is queued or written
     std::weak_ptr<SIOClient::Shared> m_shared;
     std::string m_uri;
     std::string m_hostHeader;
 };
 
-// A burst of events costs one engine-queue task, not one each: reports wait
-// in the mailbox, and only the first one into an empty mailbox posts the task
-// that delivers them all, in order.
 void Session::report(Report kind, std::string name, std::string data)
 {
+    m_batch.push_back(Mailbox::Item { kind, std::move(name), std::move(data) });
+    if (!m_batching)
+        flushReports();
+}
+
+// A burst of events costs one lock and at most one engine-queue task: reports
+// wait in the mailbox, and only the first batch into an empty mailbox posts
+// the task that delivers them all, in order.
+void Session::flushReports()
+{
+    if (m_batch.empty())
+        return;
     {
         std::lock_guard lock(m_mailbox->mutex);
-        m_mailbox->items.push_back(Mailbox::Item { kind, std::move(name), std::move(data) });
-        if (m_mailbox->taskPosted)
-            return;
+        const bool post = !m_mailbox->taskPosted;
         m_mailbox->taskPosted = true;
+        if (m_mailbox->items.empty())
+            m_mailbox->items.swap(m_batch);
+        else
+            std::move(m_batch.begin(), m_batch.end(), std::back_inserter(m_mailbox->items));
+        m_batch.clear();
+        if (!post)
+            return;
     }
     runOnEngineThread([weak = m_shared, mailbox = m_mailbox] {
         std::vector<Mailbox::Item> items;
@@ -396,7 +377,7 @@ void Session::onResolved(const beast::error_code& error, const tcp::resolver::re
     }
     m_phase = Phase::Connecting;
     // The open timer bounds the connect too.
-    asio::async_connect(m_ws.next_layer().socket(), results,
+    asio::async_connect(m_socket, results,
         [self = shared_from_this()](const beast::error_code& connectError, const tcp::endpoint&) {
             self->onConnected(connectError);
         });
@@ -412,20 +393,27 @@ void Session::onConnected(const beast::error_code& error)
     }
     m_phase = Phase::Handshaking;
     beast::error_code ignored;
-    m_ws.next_layer().socket().set_option(tcp::no_delay(true), ignored);
-    // Engine.IO pings keep the connection alive; Beast's own time-outs only
-    // bound the opening and closing handshakes.
-    websocket::stream_base::timeout timeouts {};
-    timeouts.handshake_timeout = kOpenTimeout;
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
-    m_ws.set_option(timeouts);
-    m_ws.async_handshake(m_hostHeader, kTarget, [self = shared_from_this()](const beast::error_code& handshakeError) {
-        self->onHandshake(handshakeError);
+    m_socket.set_option(tcp::no_delay(true), ignored);
+    m_socket.non_blocking(true, ignored);
+
+    websocket::detail::sec_ws_key_type key;
+    websocket::detail::make_sec_ws_key(key);
+    websocket::detail::sec_ws_accept_type accept;
+    websocket::detail::make_sec_ws_accept(accept, key);
+    m_expectedAccept = std::string(accept.data(), accept.size());
+    m_upgradeRequest = std::string("GET ") + kTarget + " HTTP/1.1\r\n"
+        + "Host: " + m_hostHeader + "\r\n"
+        + "Upgrade: websocket\r\n"
+        + "Connection: Upgrade\r\n"
+        + "Sec-WebSocket-Key: " + std::string(key.data(), key.size()) + "\r\n"
+        + "Sec-WebSocket-Version: 13\r\n"
+        + "\r\n";
+    asio::async_write(m_socket, asio::buffer(m_upgradeRequest), [self = shared_from_this()](const beast::error_code& writeError, size_t) {
+        self->onUpgradeWritten(writeError);
     });
 }
 
-void Session::onHandshake(const beast::error_code& error)
+void Session::onUpgradeWritten(const beast::error_code& error)
 {
     if (m_phase == Phase::Done)
         return;
@@ -433,39 +421,160 @@ void Session::onHandshake(const beast::error_code& error)
         finish(Report::Error, "handshake failed: " + error.message());
         return;
     }
-    m_phase = Phase::AwaitingOpen;
-    m_ws.text(true);
-    if (m_closeRequested) {
-        m_closeQueued = true;
-        writeNext();
-    }
-    readNext();
-}
-
-void Session::readNext()
-{
-    m_ws.async_read(m_readBuffer, [self = shared_from_this()](const beast::error_code& error, size_t) {
-        self->onRead(error);
+    http::async_read(m_socket, m_upgradeBuffer, m_upgradeParser, [self = shared_from_this()](const beast::error_code& readError, size_t) {
+        self->onUpgradeRead(readError);
     });
 }
 
-void Session::onRead(const beast::error_code& error)
+std::optional<std::string> Session::upgradeProblem() const
+{
+    const auto& response = m_upgradeParser.get();
+    if (response.result() != http::status::switching_protocols)
+        return "status " + std::to_string(response.result_int());
+    if (!beast::iequals(response[http::field::upgrade], "websocket"))
+        return std::string("no websocket upgrade");
+    if (!http::token_list(response[http::field::connection]).exists("upgrade"))
+        return std::string("no connection upgrade");
+    if (response[http::field::sec_websocket_accept] != m_expectedAccept)
+        return std::string("wrong Sec-WebSocket-Accept");
+    // We offered no extension and no subprotocol; a server that picks one
+    // would frame what we cannot read.
+    if (response.count(http::field::sec_websocket_extensions) || response.count(http::field::sec_websocket_protocol))
+        return std::string("unrequested extension or subprotocol");
+    return std::nullopt;
+}
+
+void Session::onUpgradeRead(const beast::error_code& error)
 {
     if (m_phase == Phase::Done)
         return;
     if (error) {
-        if (m_closeRequested || error == websocket::error::closed)
+        finish(Report::Error, "handshake failed: " + error.message());
+        return;
+    }
+    if (auto problem = upgradeProblem()) {
+        finish(Report::Error, "handshake failed: " + *problem);
+        return;
+    }
+    m_phase = Phase::AwaitingOpen;
+    // The server may have sent its first frames right behind the response.
+    const auto early = m_upgradeBuffer.data();
+    m_received.resize(std::max(kReadChunk, early.size() + kReadChunk));
+    std::memcpy(m_received.data(), early.data(), early.size());
+    m_receivedBytes = early.size();
+    m_upgradeBuffer = beast::flat_buffer();
+    handleReceived();
+    if (m_phase != Phase::Done)
+        readNext();
+}
+
+// A server that emits a burst writes every event as its own small packet; a
+// reader that keeps up with it pays a wake-up and a read for every one or
+// two. When a read shows that more is already on its way, the next one waits
+// a moment so that it takes many events at once. A lone event (a reply, a
+// ping) finds the read armed at once, so its latency does not change; the
+// engine thread sees reports once a frame anyway, far less often than the
+// pause.
+void Session::readNext()
+{
+    if (!m_paceNextRead) {
+        readNow(ReadKind::Wait);
+        return;
+    }
+    m_paceNextRead = false;
+    m_pause.expires_after(kBurstPause);
+    m_pause.async_wait([self = shared_from_this()](const beast::error_code&) {
+        if (self->m_phase != Phase::Done)
+            self->readNow(ReadKind::TryAtOnce);
+    });
+}
+
+void Session::readNow(ReadKind kind)
+{
+    // Room for a whole read behind what is kept of a frame still arriving.
+    if (m_received.size() - m_receivedBytes < kReadChunk)
+        m_received.resize(m_receivedBytes + kReadChunk);
+    const auto room = asio::buffer(m_received.data() + m_receivedBytes, m_received.size() - m_receivedBytes);
+    // After a pause in a burst the data is almost always there: reading it
+    // here saves a trip through the reactor and the io_context's queue. The
+    // socket is non-blocking, so an empty one falls back to waiting.
+    if (kind == ReadKind::TryAtOnce) {
+        beast::error_code error;
+        const size_t bytes = m_socket.read_some(room, error);
+        if (error != asio::error::would_block && error != asio::error::try_again) {
+            onRead(error, bytes);
+            return;
+        }
+    }
+    m_socket.async_read_some(room, [self = shared_from_this()](const beast::error_code& error, size_t bytes) {
+        self->onRead(error, bytes);
+    });
+}
+
+void Session::onRead(const beast::error_code& error, size_t bytes)
+{
+    if (m_phase == Phase::Done)
+        return;
+    if (error) {
+        if (m_closeRequested)
             finish(Report::Close);
         else
             finish(Report::Error, "connection lost: " + error.message());
         return;
     }
-    // A flat buffer holds the message in one piece: read it in place.
-    const auto data = m_readBuffer.data();
-    handlePacket(std::string_view(static_cast<const char*>(data.data()), data.size()));
-    m_readBuffer.consume(m_readBuffer.size());
+    // A full buffer means more is waiting: read on without a pause.
+    if (m_receivedBytes + bytes < m_received.size()) {
+        beast::error_code ignored;
+        m_paceNextRead = bytes >= kBurstBytes || m_socket.available(ignored) > 0;
+    }
+    m_receivedBytes += bytes;
+    handleReceived();
     if (m_phase != Phase::Done)
         readNext();
+}
+
+void Session::handleReceived()
+{
+    m_batching = true;
+    const auto result = m_reader.read(std::string_view(m_received.data(), m_receivedBytes), *this);
+    if (result.error != ws::FrameError::None) {
+        finish(Report::Error, "protocol error: " + std::string(ws::describe(result.error)));
+    } else if (m_phase != Phase::Done) {
+        m_receivedBytes -= result.consumed;
+        std::memmove(m_received.data(), m_received.data() + result.consumed, m_receivedBytes);
+    }
+    m_batching = false;
+    flushReports();
+}
+
+bool Session::onMessage(ws::Opcode opcode, std::string_view payload)
+{
+    // Engine.IO sends its packets as text; binary frames carry attachments,
+    // which the game never uses.
+    if (opcode == ws::Opcode::Text)
+        handlePacket(payload);
+    return m_phase != Phase::Done;
+}
+
+bool Session::onControl(ws::Opcode opcode, std::string_view payload)
+{
+    switch (opcode) {
+    case ws::Opcode::Ping:
+        queueFrame(ws::Opcode::Pong, payload);
+        return true;
+    case ws::Opcode::Close:
+        if (m_closeSent) {
+            finish(Report::Close); // the answer to ours
+        } else {
+            // Echo the server's status code, as the protocol suggests.
+            m_outgoing.clear();
+            sendClose(payload.substr(0, 2));
+            finish(Report::Close, {}, Teardown::AfterCloseAnswer);
+        }
+        return false;
+    default:
+        return true; // a pong: we never ping
+    }
 }
 
 void Session::handlePacket(std::string_view packet)
@@ -486,17 +595,19 @@ void Session::handlePacket(std::string_view packet)
         m_pingWindow = std::chrono::milliseconds(open->pingIntervalMs) + std::chrono::milliseconds(open->pingTimeoutMs);
         armPingTimer();
         m_phase = Phase::AwaitingNamespace;
-        if (!m_closeRequested)
-            queueWrite("40");
+        queuePacket("40");
         return;
     }
     case '1':
         finish(Report::Close);
         return;
-    case '2':
+    case '2': {
         armPingTimer();
-        queueWrite("3" + std::string(packet));
+        std::string pong = "3";
+        pong.append(packet);
+        queuePacket(pong);
         return;
+    }
     case '4':
         handleSocketIOPacket(packet);
         return;
@@ -519,8 +630,8 @@ void Session::handleSocketIOPacket(std::string_view packet)
         m_phase = Phase::Open;
         m_openTimer.cancel();
         report(Report::Connect);
-        for (std::string& frame : m_heldEmits)
-            queueWrite(std::move(frame));
+        for (const std::string& packetText : m_heldEmits)
+            queuePacket(packetText);
         m_heldEmits.clear();
         return;
     case '1':
@@ -555,15 +666,15 @@ void Session::armPingTimer()
     });
 }
 
-void Session::send(std::string frame)
+void Session::send(std::string packet)
 {
     if (m_phase == Phase::Done || m_closeRequested)
         return;
     if (m_phase != Phase::Open) {
-        m_heldEmits.push_back(std::move(frame));
+        m_heldEmits.push_back(std::move(packet));
         return;
     }
-    queueWrite(std::move(frame));
+    queuePacket(packet);
 }
 
 void Session::close()
@@ -575,64 +686,84 @@ void Session::close()
     switch (m_phase) {
     case Phase::Resolving:
     case Phase::Connecting:
+    case Phase::Handshaking:
         finish(Report::Close);
         return;
-    case Phase::Handshaking:
-        return; // closed as soon as the handshake ends
     case Phase::Open:
-        queueWrite("41");
+        queuePacket("41");
         [[fallthrough]];
     default:
-        m_closeQueued = true;
-        writeNext();
-        return;
-    }
-}
-
-void Session::queueWrite(std::string frame)
-{
-    if (m_phase == Phase::Done || m_closeQueued)
-        return;
-    m_writeQueue.push_back(std::move(frame));
-    writeNext();
-}
-
-// One write in flight at a time, and the close is a write too: it goes out
-// only after the queue has drained.
-void Session::writeNext()
-{
-    if (m_writing || m_closing || m_phase == Phase::Done)
-        return;
-    if (m_writeQueue.empty()) {
-        if (!m_closeQueued)
-            return;
-        m_closing = true;
-        m_ws.async_close(websocket::close_code::normal, [self = shared_from_this()](const beast::error_code& error) {
-            // Success ends the pending read with `closed`; a failure ends it
-            // here.
-            if (error)
+        // Behind everything queued, so the queue drains first.
+        sendClose(ws::closePayload(ws::kCloseNormal));
+        m_closeTimer.expires_after(kCloseWait);
+        m_closeTimer.async_wait([self = shared_from_this()](const beast::error_code& error) {
+            if (!error)
                 self->finish(Report::Close);
         });
         return;
     }
-    m_writing = true;
-    m_ws.async_write(asio::buffer(m_writeQueue.front()), [self = shared_from_this()](const beast::error_code& error, size_t) {
-        self->m_writing = false;
-        if (self->m_phase == Phase::Done)
-            return;
-        if (error) {
-            if (self->m_closeRequested)
-                self->finish(Report::Close);
-            else
-                self->finish(Report::Error, "connection lost: " + error.message());
-            return;
-        }
-        self->m_writeQueue.pop_front();
-        self->writeNext();
+}
+
+void Session::queuePacket(std::string_view packet)
+{
+    queueFrame(ws::Opcode::Text, packet);
+}
+
+// After our close frame nothing more may follow it.
+void Session::queueFrame(ws::Opcode opcode, std::string_view payload)
+{
+    if (m_phase == Phase::Done || m_closeSent)
+        return;
+    ws::appendClientFrame(m_outgoing, opcode, payload, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+    writeNext();
+}
+
+void Session::sendClose(std::string_view payload)
+{
+    if (m_closeSent)
+        return;
+    ws::appendClientFrame(m_outgoing, ws::Opcode::Close, payload, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+    m_closeSent = true;
+    writeNext();
+}
+
+// One write in flight at a time. Frames queued meanwhile are joined and go
+// out together in the next write, in order.
+void Session::writeNext()
+{
+    if (m_writeInFlight || m_outgoing.empty() || !m_socket.is_open())
+        return;
+    m_writing.swap(m_outgoing);
+    m_outgoing.clear();
+    m_writeInFlight = true;
+    asio::async_write(m_socket, asio::buffer(m_writing), [self = shared_from_this()](const beast::error_code& error, size_t) {
+        self->onWritten(error);
     });
 }
 
-void Session::finish(Report kind, std::string message)
+void Session::onWritten(const beast::error_code& error)
+{
+    m_writeInFlight = false;
+    m_writing.clear();
+    if (m_phase == Phase::Done) {
+        // Only our answer to the server's close was still going out.
+        if (error || m_outgoing.empty())
+            shutSocket();
+        else
+            writeNext();
+        return;
+    }
+    if (error) {
+        if (m_closeRequested)
+            finish(Report::Close);
+        else
+            finish(Report::Error, "connection lost: " + error.message());
+        return;
+    }
+    writeNext();
+}
+
+void Session::finish(Report kind, std::string message, Teardown teardown)
 {
     if (m_phase == Phase::Done)
         return;
@@ -645,15 +776,33 @@ void Session::finish(Report kind, std::string message)
     }
     m_openTimer.cancel();
     m_pingTimer.cancel();
+    m_closeTimer.cancel();
+    m_pause.cancel();
     m_resolver.cancel();
-    m_writeQueue.clear();
     m_heldEmits.clear();
     report(kind, {}, std::move(message));
-    // Outstanding operations end with an error and find the session done.
+    if (teardown == Teardown::AfterCloseAnswer && m_socket.is_open()) {
+        // The answer is queued; a peer that stops reading does not get to
+        // hold the socket open.
+        m_closeTimer.expires_after(kCloseWait);
+        m_closeTimer.async_wait([self = shared_from_this()](const beast::error_code& error) {
+            if (!error)
+                self->shutSocket();
+        });
+        return;
+    }
+    shutSocket();
+}
+
+// Outstanding operations end with an error and find the session done.
+void Session::shutSocket()
+{
+    m_outgoing.clear();
+    m_closeTimer.cancel();
+    m_pause.cancel();
     beast::error_code ignored;
-    m_ws.next_layer().cancel();
-    m_ws.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
-    m_ws.next_layer().socket().close(ignored);
+    m_socket.shutdown(tcp::socket::shutdown_both, ignored);
+    m_socket.close(ignored);
 }
 
 } // namespace sio_detail
