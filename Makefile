@@ -4,6 +4,8 @@
 #   make bench  build optimised and run the benchmarks
 
 JOBS ?= $(shell nproc)
+# Node.js 20 from the npm registry where the system's is older (scripts/setup.sh).
+export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
 .PHONY: play test bench setup build-dev build-asan build-release test-cpp test-asan test-server test-e2e clean

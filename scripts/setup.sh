@@ -41,6 +41,16 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The dev stack needs Node.js 20 or later; Debian 12's own is 18. An older
+# one gets Node.js 20 from the npm registry, beside the project in .tools/,
+# which the Makefile puts first on the PATH.
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if ((node_major < 20)) && [[ ! -x .tools/node_modules/.bin/node ]]; then
+    echo "setup: Node.js $node_major is too old for the dev stack; installing Node.js 20 into .tools/"
+    npm install --prefix .tools --no-audit --no-fund --no-save node@20
+fi
+export PATH="$PWD/.tools/node_modules/.bin:$PATH"
+
 # The dev stack and the test peers. better-sqlite3 compiles on install, which takes a while.
 if [[ -f server/package-lock.json ]]; then
     stamp=server/node_modules/.package-lock.json
