@@ -421,7 +421,9 @@ void Session::onUpgradeWritten(const beast::error_code& error)
         finish(Report::Error, "handshake failed: " + error.message());
         return;
     }
-    http::async_read(m_socket, m_upgradeBuffer, m_upgradeParser, [self = shared_from_this()](const beast::error_code& readError, size_t) {
+    // The header decides. A refusal's body may run to the end of a
+    // connection that the server keeps open, so it is never waited for.
+    http::async_read_header(m_socket, m_upgradeBuffer, m_upgradeParser, [self = shared_from_this()](const beast::error_code& readError, size_t) {
         self->onUpgradeRead(readError);
     });
 }
