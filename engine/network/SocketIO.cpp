@@ -51,6 +51,10 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr auto kBurstPause = std::chrono::microseconds(200);
 // A read this large held several events.
 constexpr size_t kBurstBytes = 256;
+// While a read waits out a pause, the socket's low-water mark keeps each
+// packet of the burst from waking the thread only to be left unread; a pause
+// gathers far less than this.
+constexpr int kBurstLowWater = 8 * 1024;
 
 // The one network thread, started with the first connection and joined at
 // exit. Sessions it still holds then are destroyed with the io_context; they
@@ -253,6 +257,7 @@ private:
     enum class ReadKind { Wait, TryAtOnce };
     void readNext();
     void readNow(ReadKind kind);
+    void setLowWater(int bytes);
     void onRead(const beast::error_code& error, size_t bytes);
     void handleReceived();
     bool onMessage(ws::Opcode opcode, std::string_view payload) override;
@@ -289,6 +294,7 @@ private:
     std::string m_received; // m_receivedBytes of data, then room for a read
     size_t m_receivedBytes = 0;
     bool m_paceNextRead = false;
+    bool m_lowWaterRaised = false;
 
     std::mt19937 m_random; // the masks only stop proxies from reading our frames as requests
     std::string m_outgoing; // framed, waiting for the write in flight
@@ -484,6 +490,7 @@ void Session::readNext()
         return;
     }
     m_paceNextRead = false;
+    setLowWater(kBurstLowWater);
     m_pause.expires_after(kBurstPause);
     m_pause.async_wait([self = shared_from_this()](const beast::error_code&) {
         if (self->m_phase != Phase::Done)
@@ -508,9 +515,23 @@ void Session::readNow(ReadKind kind)
             return;
         }
     }
+    // Waiting for the next packet: the first byte must wake us.
+    setLowWater(1);
     m_socket.async_read_some(room, [self = shared_from_this()](const beast::error_code& error, size_t bytes) {
         self->onRead(error, bytes);
     });
+}
+
+// A non-blocking read takes whatever has arrived whatever the mark; only the
+// wake-ups change. Set only when it changes: one call at each end of a burst.
+void Session::setLowWater(int bytes)
+{
+    const bool raise = bytes > 1;
+    if (raise == m_lowWaterRaised)
+        return;
+    m_lowWaterRaised = raise;
+    beast::error_code ignored;
+    m_socket.set_option(asio::socket_base::receive_low_watermark(bytes), ignored);
 }
 
 void Session::onRead(const beast::error_code& error, size_t bytes)

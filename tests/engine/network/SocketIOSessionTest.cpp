@@ -210,3 +210,16 @@ TEST(SocketIOSession, DisconnectSendsAMaskedCloseAndWaitsForTheAnswer)
         EXPECT_EQ(run.server.log(), expected);
     }
 }
+
+TEST(SocketIOSession, AnEventAfterABurstIsNotHeldBack)
+{
+    // The burst makes the client gather its reads; the lone event behind it,
+    // far smaller than what a gathering read waits for, must still wake it.
+    std::string burst;
+    for (int i = 0; i < 20; ++i)
+        burst += Server::text(R"(42["b",{"i":)" + std::to_string(i) + R"(,"n":"참가자"}])");
+    ScriptedRun run(afterOpen({ Step::send(burst), Step::linger(), Step::send(Server::text(R"(42["alone","x"])")) }));
+    ASSERT_TRUE(pumpUntil([&] { return run.delegate.has(R"(event alone "x")"); }, 5s));
+    EXPECT_EQ(run.delegate.lines.size(), 2u + 20u + 1u);
+    EXPECT_EQ(run.delegate.lines[2 + 19], R"(event b {"i":19,"n":"참가자"})");
+}
