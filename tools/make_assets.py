@@ -515,6 +515,21 @@ def make_cell(entry):
     return image
 
 
+def make_veil(entry):
+    """A see-through cover laid over a whole tile, with a small glyph in its top right corner:
+    what lies under it (a locked stage's label) stays readable."""
+    w, h = entry["size"]
+    image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    fill_rounded(image, (0, 0, w, h * entry.get("faceShare", 1.0)), entry.get("radius", 30), rgb(entry["veil"]))
+    glyph = entry.get("glyphSize", min(w, h) // 4)
+    margin = entry.get("margin", min(w, h) // 14)
+    if "badge" in entry:
+        fill_rounded(image, (w - glyph - 2 * margin, margin / 2, glyph + margin * 1.5, glyph + margin * 1.5),
+                     (glyph + margin) // 2, rgb(entry["badge"]))
+    draw_icon(image, entry["icon"], (w - glyph - margin * 1.25, margin * 1.25, glyph, glyph), rgb(entry["color"]))
+    return image
+
+
 def make_strip(entry):
     w, h = entry["size"]
     colors = entry.get("colors", [entry.get("color", "#ffffff")] * 2)
@@ -546,6 +561,7 @@ PICTURE_KINDS = {
     "badge": make_badge,
     "cell": make_cell,
     "strip": make_strip,
+    "veil": make_veil,
     "editbox": make_editbox,
 }
 
