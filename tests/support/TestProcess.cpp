@@ -1,5 +1,6 @@
 #include "support/TestProcess.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +11,15 @@
 
 TestProcess::TestProcess(const std::vector<std::string>& argv, const std::string& stderrPath)
 {
+    int in[2];
     int out[2];
-    if (argv.empty() || pipe2(out, O_CLOEXEC) != 0)
+    if (argv.empty() || pipe2(in, O_CLOEXEC) != 0)
         return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return;
+    }
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -25,6 +32,7 @@ TestProcess::TestProcess(const std::vector<std::string>& argv, const std::string
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(127);
+        dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         if (!stderrPath.empty()) {
             const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -34,11 +42,14 @@ TestProcess::TestProcess(const std::vector<std::string>& argv, const std::string
         execvp(args[0], args.data());
         _exit(127);
     }
+    close(in[0]);
     close(out[1]);
     if (m_pid < 0) {
+        close(in[1]);
         close(out[0]);
         return;
     }
+    m_stdin = in[1];
     // Also set here, so that a stop right after the fork finds the group.
     setpgid(m_pid, m_pid);
     m_stdout = out[0];
@@ -88,16 +99,40 @@ std::optional<std::string> TestProcess::waitForLine(const std::string& prefix, s
     }
 }
 
+void TestProcess::signal(int signalNumber)
+{
+    if (m_pid > 0)
+        kill(m_pid, signalNumber);
+}
+
 int TestProcess::stop(std::chrono::milliseconds grace)
 {
+    if (m_stdin >= 0) {
+        close(m_stdin);
+        m_stdin = -1;
+    }
     if (m_pid <= 0)
         return -1;
-    // Only the leader is told: npm passes the signal on (or its child sees it
-    // gone), and a second SIGTERM would make the dev stack skip its clean stop.
-    kill(m_pid, SIGTERM);
     int status = 0;
     bool exited = false;
     const auto deadline = std::chrono::steady_clock::now() + grace;
+    // A peer that stops at the end of its input gets a moment to do so with
+    // its own exit status.
+    const auto inputEnded = std::chrono::steady_clock::now() + std::min(grace, std::chrono::milliseconds(250));
+    while (std::chrono::steady_clock::now() < inputEnded) {
+        const pid_t done = waitpid(m_pid, &status, WNOHANG);
+        if (done == m_pid) {
+            exited = true;
+            break;
+        }
+        if (done < 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Only the leader is told: npm passes the signal on (or its child sees it
+    // gone), and a second SIGTERM would make the dev stack skip its clean stop.
+    if (!exited)
+        kill(m_pid, SIGTERM);
     while (!exited) {
         const pid_t done = waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid)

@@ -2,7 +2,7 @@
 // the same socket.io@4 peer: a burst of events received (events per wall
 // second and per CPU second of the receiving process), and the round trip of
 // one event. Ratios above 1 mean ours is better.
-#include "ChildProcess.h"
+#include "NodePeer.h"
 #include "RecordingSIODelegate.h"
 
 #include "engine/base/TaskQueue.h"
@@ -152,7 +152,7 @@ std::optional<OurFigures> measureOurs(int port, bool parse)
 
 std::optional<Json::Value> measureOfficial(int port)
 {
-    nettest::ChildProcess official({ "node", nettest::peerScript("official_bench_client.mjs"), std::to_string(port),
+    TestProcess official({ "node", nettest::peerScript("official_bench_client.mjs"), std::to_string(port),
         std::to_string(kBurst), std::to_string(kRounds), std::to_string(kPings) });
     const auto line = official.readLine(120s);
     Json::Value figures;

@@ -1,5 +1,5 @@
 // Our Socket.IO client against the real socket.io@4 server (a Node peer).
-#include "ChildProcess.h"
+#include "NodePeer.h"
 #include "Pump.h"
 #include "RawHttpServer.h"
 #include "RecordingSIODelegate.h"
@@ -244,7 +244,7 @@ TEST_F(SocketIOClientTest, SharesARoomWithTheOfficialClient)
     holder.client->emit("join", "대기실");
     ASSERT_TRUE(m_peer->process.waitForLine("joined", 5s));
 
-    nettest::ChildProcess official({ "node", nettest::peerScript("official_client.mjs"), std::to_string(m_peer->port), "대기실", "공식 클라이언트입니다" });
+    TestProcess official({ "node", nettest::peerScript("official_client.mjs"), std::to_string(m_peer->port), "대기실", "공식 클라이언트입니다" });
     ASSERT_EQ(official.waitForLine("ready", 20s), "ready");
     ASSERT_TRUE(pumpUntil([&] { return !delegate.find("event said").empty(); }));
     Json::Value said;
