@@ -2,7 +2,7 @@
 // the wait overlay switches off, and where the house offerwall's install
 // credit goes. Rows whose screens are not in the game yet do nothing.
 
-#include "app/KDButtonToggle.h"
+#include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
 #include "single/GameScene.h"
@@ -51,13 +51,13 @@ engine::Node* mainLayer(int tag)
 }
 
 // The layer or overlay whose buttons the row switches; null when it is not showing.
-KDButtonToggle* buttonsOf(engine::Node* layer, const WaitRow& row)
+KDButtonSwitchable* buttonsOf(engine::Node* layer, const WaitRow& row)
 {
     if (!row.overlayClass)
-        return dynamic_cast<KDButtonToggle*>(layer);
+        return dynamic_cast<KDButtonSwitchable*>(layer);
     for (engine::Node* child : layer->getChildren())
         if (child->getClassName() == row.overlayClass)
-            return dynamic_cast<KDButtonToggle*>(child);
+            return dynamic_cast<KDButtonSwitchable*>(child);
     return nullptr;
 }
 
@@ -71,7 +71,7 @@ void KDEnvironment::showProgress()
     engine::Node* layer = mainLayer(row->mainLayerTag);
     if (!layer)
         return;
-    if (KDButtonToggle* buttons = buttonsOf(layer, *row))
+    if (KDButtonSwitchable* buttons = buttonsOf(layer, *row))
         buttons->buttonDisable();
     if (layer->getChildByTag(kProgressTag))
         return;
@@ -90,7 +90,7 @@ void KDEnvironment::hideProgress()
     engine::Node* layer = mainLayer(row->mainLayerTag);
     if (!layer)
         return;
-    if (KDButtonToggle* buttons = buttonsOf(layer, *row))
+    if (KDButtonSwitchable* buttons = buttonsOf(layer, *row))
         buttons->buttonEnable();
     layer->removeChildByTag(kProgressTag, true);
 }

@@ -6,7 +6,7 @@
 #include "app/KDUtils.h"
 #include "net/StageInfoItem.h"
 #include "single/ResultScene.h"
-#include "single/SingleSceneParts.h"
+#include "app/KDSceneParts.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-using namespace SingleSceneParts;
+using namespace KDSceneParts;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KDButtonToggle.h"
+#include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/KDMainLayer.h"
 #include "net/Sp_UpdateShowAnswer.h"
@@ -34,7 +34,7 @@ class StageInfoItem;
 // check; GameSceneHints.cpp the hint and answer purchases, their dialogs and
 // the coin buttons.
 class GameScene : public KDMainLayer,
-                  public KDButtonToggle,
+                  public KDButtonSwitchable,
                   public KDEnvironmentAlertDelegate,
                   public engine::EditBoxDelegate,
                   public Sp_UpdateShowAnswerDelegate,

@@ -7,7 +7,7 @@
 #include "app/KDUtils.h"
 #include "net/MemberInfo.h"
 #include "net/StageInfoItem.h"
-#include "single/SingleSceneParts.h"
+#include "app/KDSceneParts.h"
 #include "widgets/KDPopup.h"
 
 #include "engine/scene/Label.h"
@@ -16,7 +16,7 @@
 #include "engine/scene/ui/Menu.h"
 #include "engine/scene/ui/MenuItem.h"
 
-using namespace SingleSceneParts;
+using namespace KDSceneParts;
 
 namespace {
 

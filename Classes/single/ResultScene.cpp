@@ -5,7 +5,7 @@
 #include "net/MemberInfo.h"
 #include "net/StageInfo.h"
 #include "single/GameScene.h"
-#include "single/SingleSceneParts.h"
+#include "app/KDSceneParts.h"
 #include "single/StageScene.h"
 
 #include "engine/scene/Director.h"
@@ -14,7 +14,7 @@
 #include "engine/scene/ui/Menu.h"
 #include "engine/scene/ui/MenuItem.h"
 
-using namespace SingleSceneParts;
+using namespace KDSceneParts;
 
 engine::Scene* ResultScene::createScene(int stage)
 {

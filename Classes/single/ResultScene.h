@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KDButtonToggle.h"
+#include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/KDMainLayer.h"
 #include "net/Sp_UpdateStage.h"
@@ -20,7 +20,7 @@ class Sprite;
 // one, and offers the next button, which refuses until the progress is
 // stored: a failed update is offered for retry.
 class ResultScene : public KDMainLayer,
-                    public KDButtonToggle,
+                    public KDButtonSwitchable,
                     public Sp_UpdateStageDelegate,
                     public KDEnvironmentAlertDelegate {
 public:

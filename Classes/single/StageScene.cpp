@@ -7,7 +7,7 @@
 #include "net/MemberInfo.h"
 #include "net/StageInfo.h"
 #include "single/GameScene.h"
-#include "single/SingleSceneParts.h"
+#include "app/KDSceneParts.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
@@ -21,7 +21,7 @@
 #include <cmath>
 #include <string>
 
-using namespace SingleSceneParts;
+using namespace KDSceneParts;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KDButtonToggle.h"
+#include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/KDMainLayer.h"
 
@@ -18,7 +18,7 @@ class ScrollView;
 // row, one per stage of the catalogue and one more for the stage still to
 // come. Stages before MemberInfo::CurStage are cleared, CurStage is the
 // current one, the rest are locked; an open cell starts its question scene.
-class StageScene : public KDMainLayer, public KDButtonToggle, public KDEnvironmentAlertDelegate {
+class StageScene : public KDMainLayer, public KDButtonSwitchable, public KDEnvironmentAlertDelegate {
 public:
     static constexpr int kTag = 2001;
     // How the scene is entered: plainly, or after the last stage was cleared,

@@ -4,6 +4,5 @@ target_sources(brightleaf_game PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/single/GameScene.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/single/GameSceneHints.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/single/ResultScene.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/single/SingleSceneParts.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/single/StageScene.cpp
 )

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KDButtonToggle.h"
+#include "app/KDButtonSwitchable.h"
 #include "app/KDMainLayer.h"
 #include "widgets/KDPopupDelegate.h"
 
@@ -25,7 +25,7 @@ class KDPopup;
 // The start popups and the nickname layer join the game later; their close
 // operations are here already, so that each is wired by adding its interface
 // and the one call that opens it.
-class MainScene : public KDMainLayer, public KDPopupDelegate, public KDButtonToggle {
+class MainScene : public KDMainLayer, public KDPopupDelegate, public KDButtonSwitchable {
 public:
     static constexpr int kTag = 1001;
     static constexpr int kScreenCode = 1001;

@@ -2,7 +2,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
-#include "engine/draw/SceneDrawing.h"
+#include "engine/draw/SceneRenderer.h"
 #include "platform/desktop/HostOverlay.h"
 #include "platform/desktop/TextEntry.h"
 #include "platform/headless/Driver.h"

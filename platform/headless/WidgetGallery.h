@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KDButtonToggle.h"
+#include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 
 #include "engine/scene/Layer.h"
@@ -19,7 +19,7 @@ class Scene;
 // playing through the game's screens. The layer sits under the main menu's
 // tag, so the wait overlay and the back key treat it as the main menu.
 class WidgetGallery : public engine::Layer,
-                      public KDButtonToggle,
+                      public KDButtonSwitchable,
                       public KDEnvironmentAlertDelegate,
                       public engine::EditBoxDelegate {
 public:

@@ -1,7 +1,7 @@
 // The screen-code table on a running scene: the back key of every code and
 // the wait overlay's spinner and buttons.
 
-#include "app/KDButtonToggle.h"
+#include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/NativeCallbacks.h"
 #include "app/RecordingJavaActivity.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class ToggleLayer : public engine::Layer, public KDButtonToggle {
+class ToggleLayer : public engine::Layer, public KDButtonSwitchable {
 public:
     static ToggleLayer* create(const std::string& className = {})
     {

@@ -13,7 +13,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
-#include "engine/draw/SceneDrawing.h"
+#include "engine/draw/SceneRenderer.h"
 #include "engine/image/Image.h"
 #include "engine/image/TextureCache.h"
 #include "engine/render/Renderer.h"

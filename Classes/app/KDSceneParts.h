@@ -12,10 +12,9 @@ class Sprite;
 
 class StageInfoItem;
 
-// Pieces the stage selection, the question scene and the stage result share:
-// the coin display of the top bar, its two coin buttons, the busy spinner,
-// and safe reads of the question catalogue.
-namespace SingleSceneParts {
+// Pieces the scenes share: the coin display of the top bar, its two coin
+// buttons, the busy spinner, and safe reads of the question catalogue.
+namespace KDSceneParts {
 
 inline constexpr const char* kClickSound = "sounds/sound_btn_click.mp3";
 inline constexpr const char* kGameFont = "fonts/BMJUA_ttf.ttf";
@@ -40,4 +39,4 @@ StageInfoItem* stageItem(int stage);
 // Entry `index` of a list of the catalogue, or an empty text when the list is short.
 const std::string& entryOf(const std::vector<std::string>& list, int index);
 
-} // namespace SingleSceneParts
+} // namespace KDSceneParts

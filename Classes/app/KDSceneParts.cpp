@@ -1,4 +1,4 @@
-#include "single/SingleSceneParts.h"
+#include "app/KDSceneParts.h"
 
 #include "app/KDUtils.h"
 #include "net/MemberInfo.h"
@@ -9,7 +9,7 @@
 #include "engine/scene/actions/CompositeActions.h"
 #include "engine/scene/actions/IntervalActions.h"
 
-namespace SingleSceneParts {
+namespace KDSceneParts {
 
 std::string coinText()
 {
@@ -69,4 +69,4 @@ const std::string& entryOf(const std::vector<std::string>& list, int index)
     return list[static_cast<size_t>(index)];
 }
 
-} // namespace SingleSceneParts
+} // namespace KDSceneParts

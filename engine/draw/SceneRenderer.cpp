@@ -1,4 +1,4 @@
-#include "engine/draw/SceneDrawing.h"
+#include "engine/draw/SceneRenderer.h"
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
