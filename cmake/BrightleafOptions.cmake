@@ -11,6 +11,9 @@ if(BRIGHTLEAF_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# The game also ships as a shared library (the Android shell loads it), so
+# every static library of it is built position-independent.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 if(BRIGHTLEAF_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
