@@ -6,7 +6,7 @@
 JOBS ?= $(shell nproc)
 # Node.js 20 from the npm registry where the system's is older (scripts/setup.sh).
 export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
-CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
+CTEST_FLAGS ?= --output-on-failure --timeout 120 -j $(JOBS)
 
 .PHONY: play test bench setup build-dev build-asan build-release test-cpp test-asan test-server test-e2e clean
 
