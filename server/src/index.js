@@ -30,9 +30,6 @@ try {
   process.stderr.write(`the dev stack did not start: ${err.message}\n`);
   process.exit(1);
 }
-const { ports } = stack;
-process.stdout.write(`listening http=${ports.http} realtime-a=${ports.realtimeA} realtime-b=${ports.realtimeB}\n`);
-
 // A close that hangs must not keep a script waiting for ever.
 const STOP_GRACE_MS = 5000;
 
@@ -75,3 +72,7 @@ if (parsed.options.stopOnStdinClose) {
   process.stdin.on('error', inputEnded);
   process.stdin.resume();
 }
+
+// Only now: a starter may signal the moment it reads this line.
+const { ports } = stack;
+process.stdout.write(`listening http=${ports.http} realtime-a=${ports.realtimeA} realtime-b=${ports.realtimeB}\n`);

@@ -93,7 +93,7 @@ for (const alsoTerm of [false, true]) {
     run.closeInput();
     if (alsoTerm) run.signal('SIGTERM');
     const stopped = await within(run.exited, STOP_MS, 'the dev stack exits');
-    assert.equal(stopped.code, 0, stopped.stderr);
+    assert.equal(stopped.code, 0, `${stopped.signal}: ${stopped.stderr}`);
     // With both, either may be read first; only the exit status tells.
     if (!alsoTerm) assert.match(stopped.stderr, /standard input closed: stopping/);
     for (const port of Object.values(ports)) assert.ok(await refusesConnections(port), `port ${port} is free again`);

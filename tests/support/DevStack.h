@@ -31,6 +31,8 @@ public:
     std::string realtimeA() const;
     std::string realtimeB() const;
     const std::string& dataDir() const { return m_dataDir; }
+    // The server's process id while it runs, -1 after stop().
+    pid_t pid() const { return m_process ? m_process->pid() : -1; }
 
     // Stops it now and waits until the whole stack has exited (it takes the
     // dev stack a second or two to close its servers).

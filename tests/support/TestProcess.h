@@ -21,6 +21,8 @@ public:
     TestProcess& operator=(const TestProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // Its process id, also the id of its group; -1 once stopped.
+    pid_t pid() const { return m_pid; }
 
     // Sends a signal to the process itself (SIGSTOP freezes a server in a test).
     void signal(int signalNumber);
