@@ -32,7 +32,7 @@ test-asan: build-asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
 test-server: setup
-	@if [ -f server/package.json ]; then npm --prefix server test; fi
+	npm --prefix server test
 
 test-e2e: build-dev test-server
 	@if [ -f tests/e2e/run.sh ]; then bash tests/e2e/run.sh build/dev; fi
