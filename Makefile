@@ -6,7 +6,7 @@
 JOBS ?= $(shell nproc)
 # Node.js 20 from the npm registry where the system's is older (scripts/setup.sh).
 export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
-CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
+CTEST_FLAGS ?= --output-on-failure --timeout 120 -j $(JOBS)
 
 .PHONY: play test bench setup build-dev build-asan build-release test-cpp test-asan test-server test-e2e clean
 
@@ -32,7 +32,7 @@ test-asan: build-asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
 test-server: setup
-	@if [ -f server/package.json ]; then npm --prefix server test; fi
+	npm --prefix server test
 
 test-e2e: build-dev test-server
 	@if [ -f tests/e2e/run.sh ]; then bash tests/e2e/run.sh build/dev; fi

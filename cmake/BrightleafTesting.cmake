@@ -5,6 +5,10 @@ if(BRIGHTLEAF_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
+# No case may hold up a run: a hung one fails after this long. The slowest
+# take a few seconds, ten times that under the sanitizers on two busy cores.
+set(BRIGHTLEAF_TEST_TIMEOUT 120 CACHE STRING "Seconds a single test case may take")
+
 option(BRIGHTLEAF_STRICT_SOURCES "A test source that does not exist is an error" OFF)
 
 # While a test is being written its file may not exist yet; outside the
@@ -39,9 +43,10 @@ function(bl_add_test)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+    # The discovery flattens PROPERTIES into one list: LABELS must come last.
     gtest_discover_tests(${ARG_NAME}
         WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-        PROPERTIES LABELS "${ARG_LABELS}"
+        PROPERTIES TIMEOUT ${BRIGHTLEAF_TEST_TIMEOUT} LABELS "${ARG_LABELS}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
