@@ -12,7 +12,7 @@ CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
 # The tests whose code runs worker threads (CTest label "threads").
 TSAN_TARGETS := engine_base_tests engine_services_tests engine_audio_sdl_tests engine_network_http_tests \
-	engine_network_socketio_tests game_net_exchange_test game_multi_socketio_tests \
+	engine_network_socketio_tests engine_context_tests game_net_exchange_test game_multi_socketio_tests \
 	game_image_down_tests
 
 .PHONY: play test bench setup build-dev build-asan build-tsan build-release test-cpp test-asan test-tsan test-server tidy clean
