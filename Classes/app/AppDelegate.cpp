@@ -1,7 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "app/KDBase64.h"
 #include "app/KDEnvironment.h"
+#include "app/KDUtils.h"
 #include "app/SceneTags.h"
+#include "multi/KDSocketIO.h"
+#include "net/GameStores.h"
 #include "start/IntroScene.h"
 
 #include "engine/scene/Director.h"
@@ -50,4 +54,13 @@ void AppDelegate::applicationWillEnterForeground()
 
     // The waiting room and the multiplayer game resume their own animations
     // once those screens exist (their layers carry the tags checked here).
+}
+
+void AppDelegate::releaseGameState()
+{
+    KDSocketIO::releaseInstance();
+    KDEnvironment::releaseInstance();
+    KDUtils::releaseInstance();
+    KDBase64::releaseInstance();
+    resetGameStores();
 }
