@@ -1,7 +1,6 @@
 #include "platform/android/AndroidGame.h"
 
 #include "app/JavaBridge.h"
-#include "app/KDEnvironment.h"
 #include "app/NativeCallbacks.h"
 #include "app/SceneTags.h"
 #include "engine/scene/Director.h"
