@@ -134,6 +134,7 @@ void GameScene::DoUpdateShowAnswer(int type)
 {
     m_showAnswerRequest.reset();
     m_progressSprite->setVisible(true);
+    m_purchasing = true;
     m_showAnswerRequest = std::make_unique<Sp_UpdateShowAnswer>();
     m_showAnswerRequest->setDelegate(this);
     m_showAnswerRequest->execute(KDEnvironment::getInstance()->getMemberID().c_str(), type);
@@ -141,6 +142,7 @@ void GameScene::DoUpdateShowAnswer(int type)
 
 void GameScene::onSp_UpdateShowAnswerSuccess(int type)
 {
+    m_purchasing = false;
     m_progressSprite->setVisible(false);
     updateCoin();
     if (type == kAnswerRequestType) {
@@ -154,6 +156,7 @@ void GameScene::onSp_UpdateShowAnswerSuccess(int type)
 
 void GameScene::onSp_UpdateShowAnswerFail(int code)
 {
+    m_purchasing = false;
     KDEnvironment::getInstance()->setCurSceneScreen(3001);
     m_progressSprite->setVisible(false);
     buttonEnable();

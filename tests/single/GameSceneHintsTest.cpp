@@ -245,16 +245,53 @@ TEST_F(GameSceneHintsTest, BackKeyWhileTheConfirmationIsUpTakesItAway)
     EXPECT_EQ(screen(), 3001);
 }
 
-TEST_F(GameSceneHintsTest, LeavingWhileAPurchaseRunsDropsTheReply)
+TEST_F(GameSceneHintsTest, BackKeyWaitsForAPurchaseOnItsWay)
 {
-    GameScene* game = play(100);
-    buy(game, game->getHintButton());
-    KDEnvironment::getInstance()->setCurSceneScreen(3001);
-    h.back();
-    h.frame();
-    EXPECT_EQ(h.layer<GameScene>(GameScene::kTag), nullptr);
-    h.reply("UpdateShowAnswer.jsp", R"({"result":1,"Coin":90})");
-    h.frame();
+    const struct {
+        bool answer;
+        const char* reply;
+        bool bought;
+    } cases[] = {
+        {false, R"({"result":1,"Coin":90})", true},
+        {true, R"({"result":1,"Coin":85})", true},
+        {false, R"({"result":-100})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        h.http().clearRecord();
+        GameScene* game = play(100);
+        buy(game, c.answer ? game->getAnswerButton() : game->getHintButton());
+        const int code = c.answer ? 3002 : 3005;
+        const int dialog = c.answer ? GameScene::kAnswerDialogTag : GameScene::kHintDialogTag;
+        h.back();
+        h.back();
+        h.frame();
+        EXPECT_EQ(h.layer<GameScene>(GameScene::kTag), game);
+        EXPECT_EQ(screen(), code);
+        EXPECT_FALSE(game->getTopMenu()->isEnabled()) << "no second purchase can start";
+        EXPECT_TRUE(game->isPurchasing());
+
+        ASSERT_TRUE(h.reply("UpdateShowAnswer.jsp", c.reply));
+        EXPECT_EQ(requests(), 1u);
+        if (c.bought) {
+            EXPECT_EQ(game->getCoinLabel()->getString(), std::to_string(MemberInfo::Coin));
+            ASSERT_NE(game->getChildByTag(dialog), nullptr);
+            EXPECT_EQ(screen(), code) << "the screen code matches the dialog on screen";
+            EXPECT_FALSE(game->getTopMenu()->isEnabled());
+            // Now the back key closes the dialog, and only the next one leaves.
+            h.back();
+            EXPECT_EQ(game->getChildByTag(dialog), nullptr);
+            EXPECT_EQ(screen(), 3001);
+            EXPECT_TRUE(game->getTopMenu()->isEnabled());
+        } else {
+            EXPECT_EQ(game->getChildByTag(dialog), nullptr);
+            EXPECT_EQ(screen(), 3001);
+            EXPECT_TRUE(game->getTopMenu()->isEnabled());
+        }
+        h.back();
+        h.frame();
+        EXPECT_EQ(h.layer<GameScene>(GameScene::kTag), nullptr);
+    }
 }
 
 } // namespace
