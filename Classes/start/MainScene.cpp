@@ -144,6 +144,9 @@ void MainScene::buildAppList()
     m_appList->setScrollBarColor(engine::Color3B::white());
     m_appList->setScrollBarOpacity(200);
     m_appList->setBounceEnabled(true);
+    // A press on an app survives a wobble of up to kTouchSlop; only beyond it
+    // does the strip take the touch for a scroll.
+    m_appList->setDragThreshold(kTouchSlop);
     m_appList->setPosition(0, kAppListY);
     addChild(m_appList);
 

@@ -296,7 +296,12 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
         {0, -30, true},
         {0, 31, false},
         {0, -31, false},
+        {30, 0, true},
+        {-30, 0, true},
+        {15, 0, true},
+        {30, 30, true},
         {31, 0, false}, // sideways the strip takes the touch for a drag
+        {-31, 0, false},
     };
     fillApps(1, 1);
     enterMainMenu();
@@ -308,7 +313,15 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
         ASSERT_TRUE(director.dispatchTouchInDesign(engine::TouchPhase::Began, start));
         director.dispatchTouchInDesign(engine::TouchPhase::Moved, moved);
         EXPECT_EQ(highlight(0)->isVisible(), c.keepsHighlight);
-        director.dispatchTouchInDesign(engine::TouchPhase::Cancelled, moved);
+        if (c.dy == 0) {
+            // Sideways the press either survives and opens the app's page, or
+            // the strip has taken the touch for a scroll.
+            h.activity().calls.clear();
+            director.dispatchTouchInDesign(engine::TouchPhase::Ended, moved);
+            EXPECT_EQ(h.activity().count("JniShowAndroidMarket"), c.keepsHighlight ? 1 : 0);
+        } else {
+            director.dispatchTouchInDesign(engine::TouchPhase::Cancelled, moved);
+        }
         EXPECT_FALSE(highlight(0)->isVisible());
         h.advance(1); // let a bounced strip settle
     }
