@@ -22,6 +22,11 @@ namespace {
 
 const char* const kCoinsShortMessage = "코인이 부족합니다. 충전 후 재시도 해주세요.";
 
+// The bought text stays between the panel's title and its close button.
+constexpr float kBoughtTextFontSize = 50;
+const engine::Size kBoughtTextArea(500, 130);
+constexpr float kBoughtTextMinFontSize = 24;
+
 } // namespace
 
 void GameScene::answerBtnCallBack(engine::Ref*)
@@ -194,8 +199,9 @@ void GameScene::showBoughtTextDialog(int dialogTag, const char* panelImage, cons
     dimmer->addChild(panel);
     const engine::Size panelSize = panel->getContentSize();
 
-    engine::Label* label = engine::Label::create(text, kGameFont, 50, engine::Size(), engine::TextHAlignment::Center,
-                                                 engine::TextVAlignment::Center);
+    engine::Label* label = engine::Label::create("", kGameFont, kBoughtTextFontSize, engine::Size(),
+                                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    setTextWithin(label, text, kBoughtTextArea, kBoughtTextFontSize, kBoughtTextMinFontSize);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setTextColor({255, 255, 255, 255});
     label->setPosition(panelSize.width / 2, panelSize.height / 2);

@@ -327,6 +327,35 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
     }
 }
 
+// An app's name comes from the server: whatever its length it stays in the
+// frame under the icon.
+TEST_F(MainSceneTest, AppNamesStayInsideTheirFrames)
+{
+    std::string hundredThousand;
+    for (int i = 0; i < 100000; ++i)
+        hundredThousand += "앱";
+    const std::string names[] = {"앱 0", "초성 퀴즈 플러스 무료 버전 2024", std::string(400, 'W'), hundredThousand};
+    fillApps(4, 4);
+    for (int i = 0; i < 4; ++i)
+        AppsInfo::AppsList.at(static_cast<size_t>(i))->AppName = names[i];
+    enterMainMenu();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        engine::Label* name = nullptr;
+        for (engine::Node* child : frame(i)->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                name = label;
+        ASSERT_NE(name, nullptr);
+        const engine::Rect box = name->getWorldBoundingBox();
+        const engine::Rect frameBox = frame(i)->getWorldBoundingBox();
+        const engine::Rect icon = main()->getAppList()->getChildByTag(1000 + i)->getWorldBoundingBox();
+        EXPECT_GE(box.minX(), frameBox.minX());
+        EXPECT_LE(box.maxX(), frameBox.maxX());
+        EXPECT_LE(box.maxY(), icon.minY() + 2) << "under the icon";
+        EXPECT_GE(box.minY(), frameBox.minY());
+    }
+}
+
 TEST_F(MainSceneTest, TheReviewPromptFollowsItsStoredState)
 {
     const struct {
