@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -281,6 +283,60 @@ TEST_F(SinglePlayerDriverTest, TheDemoShootsEveryScreenOfTheRoad)
                              "12-next-stage.png", "13-stage-map-after.png"})
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / "shots" / shot)) << shot << "\n" << errors;
     EXPECT_EQ(serverMember()["CurStage"].asInt(), 2) << "the demo cleared stage 1";
+    std::filesystem::remove_all(dir);
+}
+
+// Without a data dir the demo plays in one of its own as a new member: the
+// player's profile and account are left as they were.
+TEST_F(SinglePlayerDriverTest, TheDemoNeverPlaysOnThePlayersProfile)
+{
+    const auto home = std::filesystem::temp_directory_path() / ("brightleaf-demo-home-" + memberId);
+    const auto playerDir = home / "brightleaf";
+    std::filesystem::create_directories(playerDir / ".host");
+    std::ofstream(playerDir / ".host" / "profile.json") << "{\"memberId\": \"" << memberId << "\"}\n";
+    const Json::Value before = serverMember();
+    ASSERT_EQ(before["CurStage"].asInt(), 1);
+
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ::unsetenv("BRIGHTLEAF_DATA_DIR");
+    std::string errors;
+    const int status = runProgram({"--headless", "--demo", (home / "shots").string(), "--server", stack->baseUrl()}, &errors);
+    if (oldXdg)
+        ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "shots" / "13-stage-map-after.png")) << errors;
+    const Json::Value after = serverMember();
+    EXPECT_EQ(after["CurStage"], before["CurStage"]);
+    EXPECT_EQ(after["Coin"], before["Coin"]);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(playerDir))
+        files.push_back(entry.path().lexically_relative(playerDir).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".host", ".host/profile.json"})) << "nothing written into the player's data dir";
+    std::filesystem::remove_all(home);
+}
+
+// A screen the demo cannot reach (here: the hint, with too few coins) stops
+// it with an error; no picture of something else stands in for it.
+TEST_F(SinglePlayerDriverTest, TheDemoStopsWhereAScreenNeverComesUp)
+{
+    DevStack poor(R"({"startingCoins": 5})");
+    ASSERT_TRUE(poor.started()) << poor.log();
+    const auto dir = std::filesystem::temp_directory_path() / ("brightleaf-demo-poor-" + memberId);
+    std::string errors;
+    EXPECT_NE(runProgram({"--headless", "--demo", (dir / "shots").string(), "--data-dir", (dir / "data").string(),
+                          "--server", poor.baseUrl(), "--member-id", memberId},
+                         &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "shots" / "06-hint-question.png")) << errors;
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "07-hint-dialog.png"));
+    EXPECT_NE(errors.find("never came up"), std::string::npos) << errors;
     std::filesystem::remove_all(dir);
 }
 
