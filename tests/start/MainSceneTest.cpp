@@ -8,6 +8,9 @@
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
 #include "net/AppsInfoItem.h"
+#include "multi/KDSocketIO.h"
+#include "multi/KDSocketIODelegate.h"
+#include "net/MemberInfo.h"
 #include "start/MainScene.h"
 #include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
@@ -23,7 +26,12 @@
 #include "engine/scene/ui/ScrollView.h"
 #include "engine/services/UserDefault.h"
 
+#include "engine/network/ScriptedWebSocketServer.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -354,6 +362,49 @@ TEST_F(MainSceneTest, AppNamesStayInsideTheirFrames)
         EXPECT_LE(box.maxY(), icon.minY() + 2) << "under the icon";
         EXPECT_GE(box.minY(), frameBox.minY());
     }
+}
+
+// The multiplayer screens hand the realtime connection on; the main menu is
+// where it ends: the server hears the client leave and close, and the game
+// forgets the client.
+TEST_F(MainSceneTest, EnteringTheMenuLeavesTheRealtimeServerAndForgetsTheConnection)
+{
+    using Server = nettest::ScriptedWebSocketServer;
+    std::vector<Server::Step> script = Server::openSession();
+    script.push_back(Server::Step::await("close 1000"));
+    Server server(script);
+    KDSocketIO::setServerAddresses(server.address(), server.address());
+    MemberInfo::IsHomeServerON = 0;
+
+    struct ConnectFlag : KDSocketIODelegate {
+        bool connected = false;
+        void onKDSocketI_Connect(engine::SIOClient*) override { connected = true; }
+        void onKDSocketI_Message(engine::SIOClient*, const std::string&) override {}
+        void onKDSocketI_Close(engine::SIOClient*) override {}
+        void onKDSocketI_Error(engine::SIOClient*, const std::string&) override {}
+        void onKDSocketI_fireEventToScript(engine::SIOClient*, const std::string&, const std::string&) override {}
+    } waitingRoom;
+    KDSocketIO* io = KDSocketIO::getInstance();
+    io->setDelegate(&waitingRoom);
+    io->connect();
+    for (int i = 0; i < 5000 && !waitingRoom.connected; ++i) {
+        h.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(waitingRoom.connected);
+    io->setIsConnect(true);
+    io->setDelegate(nullptr);
+
+    enterMainMenu();
+    EXPECT_EQ(io->getClient(), nullptr);
+    EXPECT_FALSE(io->getIsConnect());
+    ASSERT_TRUE(server.waitForEnd());
+    const std::vector<std::string> log = server.log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 3), (std::vector<std::string>{"text 41", "close 1000"}))
+        << "a clean leave, then the close";
+    KDSocketIO::releaseInstance();
+    KDSocketIO::setServerAddresses(KDSocketIO::kDefaultAddressA, KDSocketIO::kDefaultAddressB);
 }
 
 TEST_F(MainSceneTest, TheReviewPromptFollowsItsStoredState)
