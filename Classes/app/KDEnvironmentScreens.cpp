@@ -1,6 +1,6 @@
 // KDEnvironment's screen-code table: what the back key does, which buttons
 // the wait overlay switches off, and where the house offerwall's install
-// credit goes. Rows whose screens are not in the game yet do nothing.
+// credit goes. A code the table does not name does nothing.
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
