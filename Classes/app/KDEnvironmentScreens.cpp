@@ -1,11 +1,12 @@
 // KDEnvironment's screen-code table: what the back key does, which buttons
 // the wait overlay switches off, and where the house offerwall's install
-// credit goes. Rows whose screens are not in the game yet do nothing.
+// credit goes. A code the table does not name does nothing.
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
 #include "single/GameScene.h"
+#include "single/ResultScene.h"
 #include "single/StageScene.h"
 #include "start/MainScene.h"
 
@@ -122,15 +123,18 @@ void KDEnvironment::backPressed()
             engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
         return;
     case 4001:
-        if (mainLayer(kTagResultScene))
+        // Leaving while the stage update runs would drop the server's new stage.
+        if (auto* result = dynamic_cast<ResultScene*>(mainLayer(kTagResultScene)); result && !result->isUpdating())
             engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
         return;
+    // While a purchase runs the server may already have taken the coins: the
+    // press waits for the reply, which shows what was bought.
     case 3002:
-        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)); game && !game->isPurchasing())
             game->answerDialogCloseBtnCallBack(nullptr);
         return;
     case 3005:
-        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)); game && !game->isPurchasing())
             game->hintDialogCloseBtnCallBack(nullptr);
         return;
 

@@ -1,6 +1,7 @@
 #include "start/MainScene.h"
 
 #include "app/KDEnvironment.h"
+#include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "net/AppsInfo.h"
 #include "multi/KDSocketIO.h"
@@ -42,6 +43,10 @@ constexpr float kIconSize = 96;
 constexpr float kIconRaise = 31;
 // Half the icon frame and the margin after the last entry.
 constexpr float kListEndPadding = 72 + 16;
+// An app's name stays under its icon, above the frame's lower edge.
+constexpr float kAppNameFontSize = 17;
+const engine::Size kAppNameArea(120, 58);
+constexpr float kAppNameMinFontSize = 13;
 
 } // namespace
 
@@ -144,6 +149,9 @@ void MainScene::buildAppList()
     m_appList->setScrollBarColor(engine::Color3B::white());
     m_appList->setScrollBarOpacity(200);
     m_appList->setBounceEnabled(true);
+    // A press on an app survives a wobble of up to kTouchSlop; only beyond it
+    // does the strip take the touch for a scroll.
+    m_appList->setDragThreshold(kTouchSlop);
     m_appList->setPosition(0, kAppListY);
     addChild(m_appList);
 
@@ -180,8 +188,9 @@ void MainScene::addAppEntry(int index)
     m_appList->addChild(frame);
 
     const float frameWidth = frame->getContentSize().width;
-    auto* name = engine::Label::createWithSystemFont(item->AppName, "", 17, engine::Size(120, 0),
+    auto* name = engine::Label::createWithSystemFont("", "", kAppNameFontSize, engine::Size(kAppNameArea.width, 0),
                                                      engine::TextHAlignment::Left, engine::TextVAlignment::Top);
+    KDSceneParts::setTextWithin(name, item->AppName, kAppNameArea, kAppNameFontSize, kAppNameMinFontSize);
     name->setTextColor(engine::Color4B(0, 0, 0, 255));
     name->setAnchorPoint(engine::Vec2(0.5f, 1));
     name->setPosition(frameWidth / 2, 65);

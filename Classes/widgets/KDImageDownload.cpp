@@ -12,6 +12,8 @@
 #include "engine/scene/ui/MenuItem.h"
 #include "engine/services/UserDefault.h"
 
+#include <string_view>
+
 namespace {
 
 const char* const kSpinnerImage = "images/progress_img.png";
@@ -20,14 +22,22 @@ constexpr float kSpinnerDegreesPerSecond = 270;
 constexpr int kOverlayZOrder = 10;
 constexpr engine::Color3B kPressedGrey(166, 166, 166);
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 bool isSafeFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    // A leading dot also covers "." and "..": hidden names are where the
+    // platform keeps its own files beside the game's, and no picture has one.
+    if (name.empty() || name.front() == '.')
         return false;
     for (const unsigned char c : name) {
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
             return false;
     }
+    // Files are written whole under a temporary name first; a picture must not
+    // take the place of another file's half-written copy.
+    if (name.ends_with(kTemporarySuffix))
+        return false;
     // The stored settings share the directory; a picture must not replace them.
     return name != engine::UserDefault::fileName();
 }

@@ -20,9 +20,10 @@ class Sprite;
 // in the writable path named after the URL's last segment.
 //
 // The file name comes from the server, so a name that could reach outside
-// the writable directory (empty, ".", "..", a backslash, a control
-// character) or land on the stored settings is refused: the widget goes to
-// the retry state and nothing is written. A body that does not decode as a
+// the writable directory (empty, "..", a backslash, a control character) or
+// land on a file the game or the platform keeps there (the stored settings,
+// a hidden name, a temporary copy ending in ".tmp") is refused: the widget
+// goes to the retry state and nothing is written. A body that does not decode as a
 // picture is a failure too, never a file.
 class KDImageDownload {
 public:

@@ -8,6 +8,9 @@
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
 #include "net/AppsInfoItem.h"
+#include "multi/KDSocketIO.h"
+#include "multi/KDSocketIODelegate.h"
+#include "net/MemberInfo.h"
 #include "start/MainScene.h"
 #include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
@@ -23,7 +26,12 @@
 #include "engine/scene/ui/ScrollView.h"
 #include "engine/services/UserDefault.h"
 
+#include "engine/network/ScriptedWebSocketServer.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -296,7 +304,12 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
         {0, -30, true},
         {0, 31, false},
         {0, -31, false},
+        {30, 0, true},
+        {-30, 0, true},
+        {15, 0, true},
+        {30, 30, true},
         {31, 0, false}, // sideways the strip takes the touch for a drag
+        {-31, 0, false},
     };
     fillApps(1, 1);
     enterMainMenu();
@@ -308,10 +321,90 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
         ASSERT_TRUE(director.dispatchTouchInDesign(engine::TouchPhase::Began, start));
         director.dispatchTouchInDesign(engine::TouchPhase::Moved, moved);
         EXPECT_EQ(highlight(0)->isVisible(), c.keepsHighlight);
-        director.dispatchTouchInDesign(engine::TouchPhase::Cancelled, moved);
+        if (c.dy == 0) {
+            // Sideways the press either survives and opens the app's page, or
+            // the strip has taken the touch for a scroll.
+            h.activity().calls.clear();
+            director.dispatchTouchInDesign(engine::TouchPhase::Ended, moved);
+            EXPECT_EQ(h.activity().count("JniShowAndroidMarket"), c.keepsHighlight ? 1 : 0);
+        } else {
+            director.dispatchTouchInDesign(engine::TouchPhase::Cancelled, moved);
+        }
         EXPECT_FALSE(highlight(0)->isVisible());
         h.advance(1); // let a bounced strip settle
     }
+}
+
+// An app's name comes from the server: whatever its length it stays in the
+// frame under the icon.
+TEST_F(MainSceneTest, AppNamesStayInsideTheirFrames)
+{
+    std::string hundredThousand;
+    for (int i = 0; i < 100000; ++i)
+        hundredThousand += "앱";
+    const std::string names[] = {"앱 0", "초성 퀴즈 플러스 무료 버전 2024", std::string(400, 'W'), hundredThousand};
+    fillApps(4, 4);
+    for (int i = 0; i < 4; ++i)
+        AppsInfo::AppsList.at(static_cast<size_t>(i))->AppName = names[i];
+    enterMainMenu();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        engine::Label* name = nullptr;
+        for (engine::Node* child : frame(i)->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                name = label;
+        ASSERT_NE(name, nullptr);
+        const engine::Rect box = name->getWorldBoundingBox();
+        const engine::Rect frameBox = frame(i)->getWorldBoundingBox();
+        const engine::Rect icon = main()->getAppList()->getChildByTag(1000 + i)->getWorldBoundingBox();
+        EXPECT_GE(box.minX(), frameBox.minX());
+        EXPECT_LE(box.maxX(), frameBox.maxX());
+        EXPECT_LE(box.maxY(), icon.minY() + 2) << "under the icon";
+        EXPECT_GE(box.minY(), frameBox.minY());
+    }
+}
+
+// The multiplayer screens hand the realtime connection on; the main menu is
+// where it ends: the server hears the client leave and close, and the game
+// forgets the client.
+TEST_F(MainSceneTest, EnteringTheMenuLeavesTheRealtimeServerAndForgetsTheConnection)
+{
+    using Server = nettest::ScriptedWebSocketServer;
+    std::vector<Server::Step> script = Server::openSession();
+    script.push_back(Server::Step::await("close 1000"));
+    Server server(script);
+    KDSocketIO::setServerAddresses(server.address(), server.address());
+    MemberInfo::IsHomeServerON = 0;
+
+    struct ConnectFlag : KDSocketIODelegate {
+        bool connected = false;
+        void onKDSocketI_Connect(engine::SIOClient*) override { connected = true; }
+        void onKDSocketI_Message(engine::SIOClient*, const std::string&) override {}
+        void onKDSocketI_Close(engine::SIOClient*) override {}
+        void onKDSocketI_Error(engine::SIOClient*, const std::string&) override {}
+        void onKDSocketI_fireEventToScript(engine::SIOClient*, const std::string&, const std::string&) override {}
+    } waitingRoom;
+    KDSocketIO* io = KDSocketIO::getInstance();
+    io->setDelegate(&waitingRoom);
+    io->connect();
+    for (int i = 0; i < 5000 && !waitingRoom.connected; ++i) {
+        h.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(waitingRoom.connected);
+    io->setIsConnect(true);
+    io->setDelegate(nullptr);
+
+    enterMainMenu();
+    EXPECT_EQ(io->getClient(), nullptr);
+    EXPECT_FALSE(io->getIsConnect());
+    ASSERT_TRUE(server.waitForEnd());
+    const std::vector<std::string> log = server.log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 3), (std::vector<std::string>{"text 41", "close 1000"}))
+        << "a clean leave, then the close";
+    KDSocketIO::releaseInstance();
+    KDSocketIO::setServerAddresses(KDSocketIO::kDefaultAddressA, KDSocketIO::kDefaultAddressB);
 }
 
 TEST_F(MainSceneTest, TheReviewPromptFollowsItsStoredState)

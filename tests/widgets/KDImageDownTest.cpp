@@ -205,6 +205,10 @@ TEST_F(KDImageDownTest, AUrlWithoutASafeFileNameFailsWithoutARequest)
         "http://127.0.0.1:1/images/evil\n.png",
         "http://127.0.0.1:1/images/evil\x7f.png",
         "http://127.0.0.1:1/images/UserDefault.json",
+        "http://127.0.0.1:1/images/UserDefault.json.tmp",
+        "http://127.0.0.1:1/images/icon.png.tmp",
+        "http://127.0.0.1:1/images/.host",
+        "http://127.0.0.1:1/images/.hidden.png",
     };
     for (const char* url : urls) {
         SCOPED_TRACE(url);
