@@ -4,6 +4,7 @@
 #include "app/JavaBridge.h"
 #include "app/KDEnvironment.h"
 #include "engine/base/FileUtils.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -39,6 +40,7 @@ GameLauncher::~GameLauncher()
 {
     // Nothing may call into the host once it is gone, and no reply may reach
     // a scene once the scenes are gone.
+    engine::PictureWorker::destroyInstance();
     engine::Director::getInstance().reset();
     engine::HttpClient::destroyInstance();
     KDEnvironment::releaseInstance();

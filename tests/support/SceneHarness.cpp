@@ -8,6 +8,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/image/TextureCache.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -112,6 +113,10 @@ bool SceneHarness::reply(const std::string& pathSuffix, const std::string& body,
     if (!index || !m_http->answer(*index, status, body))
         return false;
     frame();
+    // A picture is decoded and saved off the engine thread; its result is
+    // handed over without a further frame, so the clock is not moved.
+    engine::PictureWorker::getInstance().waitUntilIdle();
+    engine::engineThreadQueue().runPending();
     return true;
 }
 
