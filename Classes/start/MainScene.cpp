@@ -157,7 +157,7 @@ void MainScene::buildAppList()
 
     // The count and the list come from two server calls; a count larger than
     // the list shows what the list holds.
-    const int listed = static_cast<int>(std::min<size_t>(AppsInfo::AppsList.size(), INT_MAX));
+    const int listed = static_cast<int>(std::min<size_t>(AppsInfo::AppsList.size(), kMaxAppEntries));
     m_appEntryCount = std::clamp(AppsInfo::AppsNum, 0, listed);
 
     for (int i = 0; i < m_appEntryCount; ++i) {

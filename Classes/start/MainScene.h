@@ -34,6 +34,10 @@ public:
     static constexpr int kIconTagBase = 1000;
     static constexpr int kHighlightTagBase = 2000;
     static constexpr int kStageEntryCode = 5000;
+    // The most entries the strip builds, whatever AppsNum says: each starts a
+    // download, and the tags of icons (1000 + i) and highlights (2000 + i)
+    // must not meet.
+    static constexpr int kMaxAppEntries = 50;
     // A touch on an app icon that strays further than this is a scroll of the strip.
     static constexpr float kTouchSlop = 30;
 
@@ -68,7 +72,8 @@ public:
     void buttonEnable() override;
     void buttonDisable() override;
 
-    // The entries the strip shows: AppsNum, but never more than the list holds.
+    // The entries the strip shows: AppsNum, but never more than the list
+    // holds nor more than kMaxAppEntries.
     int appEntryCount() const { return m_appEntryCount; }
     engine::ScrollView* getAppList() const { return m_appList; }
     engine::Menu* getMenu() const { return m_menu; }

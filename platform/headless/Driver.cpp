@@ -8,6 +8,7 @@
 #include "platform/headless/FrameRunner.h"
 #include "platform/headless/HostSandboxJson.h"
 #include "platform/headless/NodeReport.h"
+#include "platform/headless/RequestLine.h"
 #include "platform/host/Host.h"
 
 #include <json/json.h>
@@ -55,15 +56,9 @@ bool Driver::finished() const
 std::string Driver::handleLine(const std::string& line)
 {
     Json::Value request;
-    {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["failIfExtra"] = true;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        if (!reader->parse(line.data(), line.data() + line.size(), &request, &errors) || !request.isObject())
-            return writeLine(failure(Json::Value(), "a request is one JSON object per line"));
-    }
+    std::string refusal;
+    if (!RequestLine::parse(line, request, refusal))
+        return writeLine(failure(Json::Value(), refusal));
 
     const Json::Value id = request.get("id", Json::Value());
     const size_t loggedBefore = m_host.log().size();

@@ -50,6 +50,9 @@ TEST_F(DriverEndToEndTest, BadRequestsAreAnsweredAndTheDriverKeepsRunning)
         const char* line;
         Json::Value id;
     };
+    // Any local process can reach the TCP driver: nesting and length must not end it.
+    const std::string deepLine = "{\"id\": 11, \"x\": " + std::string(1001, '[') + std::string(1001, ']') + "}";
+    const std::string longLine = "{\"id\": 12, \"cmd\": \"type\", \"text\": \"" + std::string(3 << 20, 'a') + "\"}";
     const Case cases[] = {
         {"this is not json", Json::Value()},
         {"[1, 2, 3]", Json::Value()},
@@ -60,6 +63,8 @@ TEST_F(DriverEndToEndTest, BadRequestsAreAnsweredAndTheDriverKeepsRunning)
         {"{\"id\": 8, \"cmd\": \"find\", \"selector\": {\"colour\": \"red\"}}", 8},
         {"{\"id\": 9, \"cmd\": \"waitFor\", \"until\": {\"weather\": 1}}", 9},
         {"{\"id\": 10, \"cmd\": \"tap\", \"selector\": {\"name\": \"nowhere\"}}", 10},
+        {deepLine.c_str(), Json::Value()},
+        {longLine.c_str(), Json::Value()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

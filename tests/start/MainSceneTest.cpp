@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include <filesystem>
@@ -256,6 +258,9 @@ TEST_F(MainSceneTest, TheStripShowsNoMoreEntriesThanTheListHolds)
         {7, 2, 2}, // the count from one call, the list from another
         {3, 0, 0},
         {-1, 2, 0},
+        {MainScene::kMaxAppEntries, MainScene::kMaxAppEntries, MainScene::kMaxAppEntries},
+        {INT_MAX, MainScene::kMaxAppEntries + 1, MainScene::kMaxAppEntries},
+        {INT_MAX, 5000, MainScene::kMaxAppEntries},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "AppsNum " << c.appsNum << ", list " << c.listed);
@@ -265,8 +270,9 @@ TEST_F(MainSceneTest, TheStripShowsNoMoreEntriesThanTheListHolds)
         EXPECT_EQ(layer->appEntryCount(), c.shown);
         EXPECT_EQ(frame(c.shown), nullptr);
         EXPECT_EQ(h.http().pendingCount(), static_cast<size_t>(c.shown));
-        // A narrow content keeps the view's own width.
-        EXPECT_EQ(layer->getAppList()->getInnerContainerSize().width, 720);
+        // A narrow content keeps the view's own width; a wide one ends after its last entry.
+        const float lastEntryEnd = c.shown > 0 ? 88.0f + 159.0f * static_cast<float>(c.shown - 1) + 88.0f : 0.0f;
+        EXPECT_EQ(layer->getAppList()->getInnerContainerSize().width, std::max(720.0f, lastEntryEnd));
 
         layer->buttonDisable();
         layer->buttonEnable();
