@@ -9,6 +9,7 @@
 #include "single/ResultScene.h"
 #include "single/StageScene.h"
 #include "start/MainScene.h"
+#include "start/Start.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -137,15 +138,18 @@ void KDEnvironment::backPressed()
         if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)); game && !game->isPurchasing())
             game->hintDialogCloseBtnCallBack(nullptr);
         return;
+    case 5001:
+        // The notice image of the start popups: the back key is its close button.
+        if (auto* menu = dynamic_cast<MainScene*>(mainLayer(kTagMainScene)); menu && menu->getStart())
+            menu->getStart()->closeBtnCallBack(nullptr);
+        return;
 
-    // Rows wired as their screens join the game: the start popups, the
-    // waiting room, the multiplayer game and the coin layers. Until then the
-    // press changes nothing.
+    // Rows wired as their screens join the game: the waiting room, the
+    // multiplayer game and the coin layers. Until then the press changes nothing.
     case 2002:
     case 2003:
     case 3003:
     case 3004:
-    case 5001:
     case 6001:
     case 6002:
     case 6003:

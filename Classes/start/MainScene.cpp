@@ -7,6 +7,8 @@
 #include "multi/KDSocketIO.h"
 #include "net/MemberInfo.h"
 #include "single/StageScene.h"
+#include "start/LoginLayer.h"
+#include "start/Start.h"
 #include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
 
@@ -131,11 +133,21 @@ bool MainScene::init()
     KDEnvironment* environment = KDEnvironment::getInstance();
     if (!environment->startPopupsShown) {
         environment->startPopupsShown = true;
-        // The start popups (notices, update prompt, recommended app) open
-        // here once they are part of the game: buttonDisable, then the
-        // `Start` node at the top z-order; `onStartClose` re-enables.
+        openStartPopups();
     }
     return true;
+}
+
+void MainScene::openStartPopups()
+{
+    buttonDisable();
+    Start* start = Start::create();
+    start->setDelegate(this);
+    m_start = start;
+    // Added before it starts: with nothing to show it closes at once, and a
+    // node that closed before it had a parent would stay behind.
+    addChild(start, kModalZOrder);
+    start->start();
 }
 
 void MainScene::buildAppList()
@@ -245,9 +257,14 @@ void MainScene::startBtnCallBack2(engine::Ref*)
         showPopup(popup);
         return;
     }
-    // The nickname layer, the road to the waiting room, opens here once it is
-    // in the game; until then the screen must not stay disabled.
-    buttonEnable();
+    if (m_loginLayer) {
+        m_loginLayer->removeFromParent();
+        m_loginLayer = nullptr;
+    }
+    LoginLayer* login = LoginLayer::create();
+    login->setDelegate(this);
+    m_loginLayer = login;
+    addChild(login, kModalZOrder);
 }
 
 void MainScene::noticeBtnCallBack(engine::Ref*)
@@ -372,18 +389,30 @@ void MainScene::onStartFullADSClose()
 
 void MainScene::onStartClose()
 {
+    m_start = nullptr;
     buttonEnable();
     KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
 }
 
 void MainScene::onLoginLayerSuccess()
 {
-    stopIconDownloads();
-    // The waiting room replaces the menu here once it is in the game.
+    m_loginLayer = nullptr;
+    enterWaitingRoom();
+}
+
+void MainScene::enterWaitingRoom()
+{
+    // Until the waiting room is in the game the menu says so and stays
+    // usable. Then this becomes: stopIconDownloads(), and replace the running
+    // scene by a new waiting room.
+    KDUtils::showToast("멀티 대기실은 준비 중입니다.", TOAST_BOTTOM);
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
 }
 
 void MainScene::onLoginLayerCancel()
 {
+    m_loginLayer = nullptr;
     buttonEnable();
     KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
 }

@@ -192,9 +192,40 @@ bool buyAndShoot(DemoSession& demo, const char* button, const char* popupShot, c
     return demo.tap(image("images/game/game_answer_dialog_btn_n.png"));
 }
 
+void answerNativeDialogs(DemoSession& demo)
+{
+    for (int i = 0; i < 8 && !demo.send("dialogs")["dialogs"].empty(); ++i)
+        demo.send("answerDialog", object({{"button", "confirm"}}));
+}
+
+// The first main menu of a run opens what the server's start-up data asks
+// for: the notices as native dialogs, the notice image, the recommended app.
+// The demo shoots each and closes it as a player would.
+bool passStartPopups(DemoSession& demo)
+{
+    const int screen = demo.send("state")["screen"].asInt();
+    if (screen == 5001) {
+        if (!demo.reach("the notice image", object({{"screen", 5001}})) || !demo.shoot("02a-notice-image.png"))
+            return false;
+        answerNativeDialogs(demo);
+        if (!demo.tap(image("images/notice_image_dialog_close_btn_n.png")))
+            return false;
+    }
+    if (demo.send("state")["screen"].asInt() == 5002) {
+        if (!demo.reach("the recommended app", object({{"screen", 5002}})) || !demo.shoot("02b-recommended-app.png"))
+            return false;
+        if (!demo.tap(object({{"type", "Label"}, {"text", "닫기"}})))
+            return false;
+    }
+    answerNativeDialogs(demo);
+    return true;
+}
+
 int playStage(DemoSession& demo)
 {
-    if (!demo.reach("the main menu's icons", object({{"scene", 1001}})) || !demo.shoot("02-main-menu.png"))
+    if (!demo.reach("the main menu", object({{"scene", 1001}})) || !passStartPopups(demo))
+        return 1;
+    if (!demo.reach("the main menu's icons", object({{"screen", 1001}})) || !demo.shoot("02-main-menu.png"))
         return 1;
 
     if (!demo.tap(image("images/main/main_start_btn_n.png")) || !demo.reach("the stage map", object({{"scene", 2001}})))

@@ -114,6 +114,19 @@ protected:
         ASSERT_TRUE(answer["ok"].asBool()) << selector.toStyledString() << answer.toStyledString();
     }
 
+    // The first main menu of a run opens the dev stack's start popups (a
+    // notice, the notice image, a recommended app): close them as a player would.
+    static void closeStartPopups(DriverClient& game)
+    {
+        ASSERT_TRUE(game.waitFor(object({{"screen", 5001}}), kScreenTimeout)) << "no notice image";
+        for (int i = 0; i < 4 && !game.send("dialogs")["dialogs"].empty(); ++i)
+            game.send("answerDialog", object({{"button", "confirm"}}));
+        tap(game, object({{"image", "images/notice_image_dialog_close_btn_n.png"}}));
+        ASSERT_TRUE(game.waitFor(object({{"screen", 5002}}), kScreenTimeout)) << "no recommended app";
+        tap(game, object({{"type", "Label"}, {"text", "닫기"}}));
+        ASSERT_TRUE(game.waitFor(object({{"screen", 1001}}), kScreenTimeout));
+    }
+
     // Taps the answer box, types as the keyboard would and closes it.
     static void typeAnswer(DriverClient& game, const std::string& text)
     {
@@ -147,6 +160,7 @@ TEST_F(SinglePlayerDriverTest, NewMemberClearsStageOneWithAHintAndMovesOnToStage
     auto game = startGame();
     DriverClient& driver = *game;
     ASSERT_TRUE(driver.waitFor(sceneIs(1001), kStartUpTimeout)) << "no main menu";
+    closeStartPopups(driver);
 
     // The app strip: every app of the server's list gets its icon downloaded
     // into the data dir and shown in place of the spinner.
@@ -259,6 +273,7 @@ TEST_F(SinglePlayerDriverTest, AServerDownAtStartUpEndsInTheRetryPopupAndRetryGo
     ASSERT_TRUE(stack->restart()) << stack->log();
     ASSERT_TRUE(driver.send("answerDialog", object({{"button", "confirm"}}))["ok"].asBool());
     ASSERT_TRUE(driver.waitFor(sceneIs(1001), kStartUpTimeout)) << "no main menu after the retry";
+    closeStartPopups(driver);
     EXPECT_EQ(driver.send("dialogs")["dialogs"].size(), 0u);
     const Json::Value member = driver.send("state")["member"];
     EXPECT_EQ(member["Coin"].asInt(), serverMember()["Coin"].asInt());
@@ -277,7 +292,7 @@ TEST_F(SinglePlayerDriverTest, TheDemoShootsEveryScreenOfTheRoad)
                          &errors),
               0)
         << errors;
-    for (const char* shot : {"01-loading.png", "02-main-menu.png", "03-stage-map.png", "04-question.png",
+    for (const char* shot : {"01-loading.png", "02a-notice-image.png", "02b-recommended-app.png", "02-main-menu.png", "03-stage-map.png", "04-question.png",
                              "05-wrong-answer.png", "06-hint-question.png", "07-hint-dialog.png",
                              "08-answer-question.png", "09-answer-dialog.png", "10-right-answer.png", "11-result.png",
                              "12-next-stage.png", "13-stage-map-after.png"})

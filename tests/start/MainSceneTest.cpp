@@ -11,7 +11,9 @@
 #include "multi/KDSocketIO.h"
 #include "multi/KDSocketIODelegate.h"
 #include "net/MemberInfo.h"
+#include "start/LoginLayer.h"
 #include "start/MainScene.h"
+#include "start/Start.h"
 #include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
 
@@ -492,20 +494,62 @@ TEST_F(MainSceneTest, WhileMultiplayerIsClosedItsButtonShowsTheNotice)
     EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), layer) << "the player stays on the main menu";
 }
 
-TEST_F(MainSceneTest, TheNoticeAndMultiplayerButtonsLeaveTheScreenUsable)
+TEST_F(MainSceneTest, TheNoticeButtonOpensTheNoticePageAndLeavesTheScreenUsable)
 {
     fillApps(1, 1);
     MainScene* layer = enterMainMenu();
 
     EXPECT_TRUE(h.tap(menuItem(2)));
     EXPECT_EQ(h.activity().count("JniShowNoticeWeb"), 1);
-
-    // Until the nickname layer is in the game, multiplayer only clicks.
-    EXPECT_TRUE(h.tap(menuItem(1)));
-    h.frame();
-    EXPECT_EQ(clicks(h), 2);
+    EXPECT_EQ(clicks(h), 1);
     EXPECT_EQ(layer->getPopup(), nullptr);
     expectControls(true);
+}
+
+TEST_F(MainSceneTest, MultiplayerOpensTheNicknameBoxOverADisabledMenu)
+{
+    fillApps(2, 2);
+    MainScene* layer = enterMainMenu();
+    EXPECT_TRUE(h.tap(menuItem(1)));
+
+    LoginLayer* login = layer->getLoginLayer();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->getParent(), layer);
+    EXPECT_EQ(login->getLocalZOrder(), 2147483647);
+    EXPECT_EQ(login->getDelegate(), layer);
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 1002);
+    expectControls(false);
+
+    // The back key does nothing while the box shows.
+    h.back();
+    h.frame();
+    EXPECT_EQ(layer->getLoginLayer(), login);
+    EXPECT_EQ(h.activity().count("JniAppExit"), 0);
+
+    login->cancelBtn();
+    EXPECT_EQ(layer->getLoginLayer(), nullptr);
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 1001);
+    expectControls(true);
+}
+
+TEST_F(MainSceneTest, ANicknameAcceptedBeforeTheWaitingRoomExistsLeavesTheMenuUsable)
+{
+    fillApps(1, 1);
+    MemberInfo::NickName = "홍길동";
+    MainScene* layer = enterMainMenu();
+    EXPECT_TRUE(h.tap(menuItem(1)));
+    ASSERT_NE(layer->getLoginLayer(), nullptr);
+    layer->getLoginLayer()->enterBtnCallBack(nullptr);
+    h.frame();
+
+    EXPECT_EQ(layer->getLoginLayer(), nullptr);
+    EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), layer);
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 1001);
+    expectControls(true);
+    bool toastShown = false;
+    for (engine::Node* child : h.runningScene()->getChildren())
+        toastShown |= child->getClassName() == "KDToast";
+    EXPECT_TRUE(toastShown) << "the player is told why nothing else happens";
 }
 
 TEST_F(MainSceneTest, SinglePlayerOpensTheStageSelectionAndDropsTheIconDownloads)
