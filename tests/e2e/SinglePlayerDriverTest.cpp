@@ -362,6 +362,7 @@ TEST_F(SinglePlayerDriverTest, BackPressesDuringRequestsKeepTheScreensInStepWith
     auto game = startGame();
     DriverClient& driver = *game;
     ASSERT_TRUE(driver.waitFor(sceneIs(1001), kStartUpTimeout)) << "no main menu";
+    closeStartPopups(driver);
     tap(driver, object({{"image", "images/main/main_start_btn_n.png"}}));
     ASSERT_TRUE(driver.waitFor(sceneIs(2001), kScreenTimeout));
     tap(driver, object({{"type", "Button"}, {"tag", 0}}));
