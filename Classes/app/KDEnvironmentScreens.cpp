@@ -5,6 +5,7 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
+#include "multi/MultiWaitingScene.h"
 #include "single/GameScene.h"
 #include "single/StageScene.h"
 #include "start/MainScene.h"
@@ -133,6 +134,14 @@ void KDEnvironment::backPressed()
         if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
             game->hintDialogCloseBtnCallBack(nullptr);
         return;
+    case 6001:
+        if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
+            room->callMain();
+        return;
+    case 6005:
+        if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
+            room->hideFriendInvi();
+        return;
 
     // Rows wired as their screens join the game: the start popups, the
     // waiting room, the multiplayer game and the coin layers. Until then the
@@ -142,10 +151,8 @@ void KDEnvironment::backPressed()
     case 3003:
     case 3004:
     case 5001:
-    case 6001:
     case 6002:
     case 6003:
-    case 6005:
     case 7001:
     case 7002:
     case 7003:

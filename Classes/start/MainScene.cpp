@@ -4,6 +4,7 @@
 #include "app/KDUtils.h"
 #include "net/AppsInfo.h"
 #include "multi/KDSocketIO.h"
+#include "multi/MultiWaitingScene.h"
 #include "net/MemberInfo.h"
 #include "single/StageScene.h"
 #include "widgets/KDPopup.h"
@@ -370,7 +371,7 @@ void MainScene::onStartClose()
 void MainScene::onLoginLayerSuccess()
 {
     stopIconDownloads();
-    // The waiting room replaces the menu here once it is in the game.
+    engine::Director::getInstance().replaceScene(MultiWaitingScene::createScene());
 }
 
 void MainScene::onLoginLayerCancel()

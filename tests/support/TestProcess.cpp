@@ -62,6 +62,24 @@ TestProcess::~TestProcess()
         close(m_stdout);
 }
 
+bool TestProcess::writeLine(const std::string& line)
+{
+    if (m_stdin < 0)
+        return false;
+    // A peer that has gone must fail the write, not end the test process.
+    static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeSignalIgnored;
+    const std::string bytes = line + "\n";
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(m_stdin, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 std::optional<std::string> TestProcess::readLine(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
