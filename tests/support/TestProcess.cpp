@@ -91,11 +91,15 @@ std::optional<std::string> TestProcess::readLine(std::chrono::milliseconds timeo
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (m_stdout < 0 || left.count() <= 0)
+        if (m_stdout < 0)
             return std::nullopt;
+        // Once the time is up, what is already there is still read.
         pollfd descriptor{m_stdout, POLLIN, 0};
-        if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0)
+        if (poll(&descriptor, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+            if (left.count() <= 0)
+                return std::nullopt;
             continue;
+        }
         char chunk[4096];
         const ssize_t got = read(m_stdout, chunk, sizeof chunk);
         if (got <= 0)

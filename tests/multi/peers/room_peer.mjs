@@ -3,7 +3,7 @@
 // {"got": NAME, "arg": ARG} on standard output, and acts on the JSON lines of
 // its standard input: {"emit": NAME, "arg": ARG} sends to every client (ARG as
 // given: an object, a string, or absent), {"close": true} disconnects them.
-// Prints "listening PORT" once ready and "connected" for each client; stops
+// Prints "listening PORT" once ready and {"connected": true} for each client; stops
 // at the end of its input or on SIGTERM.
 import { createServer } from "node:http";
 import { createInterface } from "node:readline";
