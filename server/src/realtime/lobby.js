@@ -3,6 +3,8 @@
 import { Player } from './player.js';
 import { parseObject, readText, chatText } from './payload.js';
 import { leaveMatch } from './game.js';
+import { isMemberId } from './identity.js';
+import { allowChatLine } from './chatLimit.js';
 
 function findMember(ctx, nickname) {
   try {
@@ -13,8 +15,9 @@ function findMember(ctx, nickname) {
   }
 }
 
-// "waitingRoom" {"n", "s"}. The nickname must be a registered member's, and it may be in use on
-// one connection only; the score shown to others is the one in the database, not the one sent.
+// "waitingRoom" {"i", "n", "s"}. The nickname must be a registered member's and "i" that member's
+// own encoded id; it may be in use on one connection only. The score shown to others is the one in
+// the database, not the one sent.
 export function enterWaitingRoom(ctx, socket, arg) {
   const payload = parseObject(arg);
   const nickname = readText(payload, 'n');
@@ -34,6 +37,10 @@ export function enterWaitingRoom(ctx, socket, arg) {
   const member = findMember(ctx, nickname);
   if (!member) {
     ctx.log.warn('waitingRoom with a nickname that is not registered was refused');
+    return;
+  }
+  if (!isMemberId(ctx, readText(payload, 'i'), member.memberId)) {
+    ctx.log.warn('waitingRoom with a nickname its sender does not own was refused');
     return;
   }
   if (player?.match) leaveMatch(ctx, player);
@@ -58,6 +65,6 @@ export function leaveLobby(ctx, player) {
 export function lobbyChat(ctx, player, arg) {
   if (!ctx.state.inLobby(player)) return;
   const text = chatText(arg, ctx.settings.chatMaxLength);
-  if (text === null) return;
+  if (text === null || !allowChatLine(ctx, player)) return;
   ctx.state.broadcastToLobby('wrM', `${player.nickname} : ${text}`);
 }

@@ -12,6 +12,10 @@ export const DEFAULT_SETTINGS = Object.freeze({
   answerViewCost: 10,
   // Longer chat messages are cut to this many characters before they are relayed.
   chatMaxLength: 100,
+  // How fast one connection may chat in the waiting room: this many lines at once, refilled at
+  // this many lines a second; lines beyond are dropped.
+  chatBurstLines: 5,
+  chatLinesPerSecond: 1,
   // Fixed pauses of the client, used to time the bots: the countdown between "md" and the first
   // question, and the reveal between "N" and the next question.
   clientCountdownSeconds: 3,
@@ -68,6 +72,8 @@ export function resolveSettings(given) {
     invitationTimeoutSeconds: pickNumber(s.invitationTimeoutSeconds, d.invitationTimeoutSeconds),
     answerViewCost: Math.trunc(pickNumber(s.answerViewCost, d.answerViewCost, { min: 1 })),
     chatMaxLength: Math.trunc(pickNumber(s.chatMaxLength, d.chatMaxLength, { min: 1 })),
+    chatBurstLines: pickNumber(s.chatBurstLines, d.chatBurstLines, { min: 1 }),
+    chatLinesPerSecond: pickNumber(s.chatLinesPerSecond, d.chatLinesPerSecond),
     clientCountdownSeconds: pickNumber(s.clientCountdownSeconds, d.clientCountdownSeconds),
     clientRevealSeconds: pickNumber(s.clientRevealSeconds, d.clientRevealSeconds),
     bots: {
