@@ -4,7 +4,6 @@
 #include "app/KDUtils.h"
 #include "net/AppsInfo.h"
 #include "multi/KDSocketIO.h"
-#include "multi/MultiWaitingScene.h"
 #include "net/MemberInfo.h"
 #include "single/StageScene.h"
 #include "widgets/KDPopup.h"
@@ -371,7 +370,7 @@ void MainScene::onStartClose()
 void MainScene::onLoginLayerSuccess()
 {
     stopIconDownloads();
-    engine::Director::getInstance().replaceScene(MultiWaitingScene::createScene());
+    // The waiting room replaces the menu here once it is in the game.
 }
 
 void MainScene::onLoginLayerCancel()
