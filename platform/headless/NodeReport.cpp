@@ -141,6 +141,13 @@ Json::Value nodeToJson(const engine::Node& node, bool withChildren)
     out["color"] = colorJson;
     if (auto text = nodeText(node))
         out["text"] = *text;
+    if (const auto* label = dynamic_cast<const engine::Label*>(&node)) {
+        const engine::Color4B textColor = label->getTextColor();
+        Json::Value textColorJson(Json::arrayValue);
+        for (unsigned char channel : {textColor.r, textColor.g, textColor.b, textColor.a})
+            textColorJson.append(channel);
+        out["textColor"] = textColorJson;
+    }
     const std::string image = reportedImage(node);
     if (!image.empty())
         out["image"] = image;

@@ -162,7 +162,10 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     ASSERT_TRUE(b->waitFor(textShown("사과나무 : 반가워요"), kScreenTimeout));
     const Json::Value line = b->send("find", object({{"selector", object({{"text", "사과나무 : 반가워요"}})}}))["nodes"];
     ASSERT_EQ(line.size(), 1u);
-    EXPECT_EQ(line[0]["color"], Json::Value(Json::arrayValue).append(0).append(0).append(0));
+    Json::Value black(Json::arrayValue);
+    for (int channel : {0, 0, 0, 255})
+        black.append(channel);
+    EXPECT_EQ(line[0]["textColor"], black);
 
     // Declined: the inviter hears it and is back at the start button.
     ASSERT_NO_FATAL_FAILURE(invite(a, b));
@@ -197,9 +200,13 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
         game.send("key", object({{"key", "back"}}));
         EXPECT_TRUE(game.waitFor(object({{"scene", 6001}, {"node", object({{"text", "2"}})}}), kScreenTimeout));
     }
-    // The match is formed; until the race scene is in the game it ends in the main menu.
-    for (Player* player : {&a, &b})
-        ASSERT_TRUE((**player).waitFor(object({{"scene", 1001}}), kScreenTimeout));
+    // The match is formed; until the race scene is in the game it ends in the main menu,
+    // which asks once for a review after the first visit to the room.
+    for (Player* player : {&a, &b}) {
+        ASSERT_TRUE((**player).waitFor(object({{"scene", 1001}, {"node", object({{"text", "리뷰쓰기"}})}}), kScreenTimeout));
+        tap(**player, object({{"type", "Label"}, {"text", "닫기"}}));
+        EXPECT_EQ((**player).send("prefs")["values"]["UDKey_MainPopup_REVIEW"], 2);
+    }
 
     // Back in the room, A leaves with the back key and the server no longer lists A.
     ASSERT_NO_FATAL_FAILURE(enterRoom(a, false));
