@@ -161,3 +161,20 @@ test('each connection may chat a burst of lines, then at the refill rate', async
   for (let i = 11; i <= 13; i++) a.send('wrM', `줄${i}`);
   assert.deepEqual(await relayedFromA(), ['하늘 : 줄11']);
 });
+
+test('with bots on, a bot greets a person who enters, and only that person', async (t) => {
+  const rt = await startRealtime({
+    services: memoryServices(membersNamed(['하늘', '바다'])),
+    settings: { bots: { enabled: true, lobbyGreetingSeconds: 0.05, nicknames: ['꼬마봇'], greetings: ['안녕하세요!'] } },
+  });
+  t.after(() => rt.close());
+  const a = await rt.player('하늘');
+  await a.enter();
+  assert.equal(await a.waitFor('wrM'), '꼬마봇 : 안녕하세요!');
+  const b = await rt.player('바다');
+  await b.enter();
+  assert.equal(await b.waitFor('wrM'), '꼬마봇 : 안녕하세요!');
+  await new Promise((r) => setTimeout(r, 100));
+  await a.sync();
+  assert.deepEqual(a.take('wrM'), []);
+});

@@ -5,6 +5,7 @@ import { parseObject, readText, chatText } from './payload.js';
 import { leaveMatch } from './game.js';
 import { isMemberId } from './identity.js';
 import { allowChatLine } from './chatLimit.js';
+import { makeBots } from './bots.js';
 
 function findMember(ctx, nickname) {
   try {
@@ -54,6 +55,18 @@ export function enterWaitingRoom(ctx, socket, arg) {
   ctx.state.enterLobby(player);
   ctx.state.broadcastToLobby('wrJ', { n: nickname, c: ctx.state.lobbyCount });
   player.send('tP', { c: ctx.state.connectionCount });
+  if (ctx.settings.bots.enabled) welcomeFromABot(ctx, player);
+}
+
+// With bots on, one of them greets a person who enters, so that someone playing alone hears
+// more than their own lines. Only the newcomer hears it, a moment after the entry.
+function welcomeFromABot(ctx, player) {
+  const [bot] = makeBots(ctx, 1);
+  const greetings = ctx.settings.bots.greetings;
+  const greeting = greetings[Math.floor(ctx.random() * greetings.length)];
+  ctx.timers.after(ctx.settings.bots.lobbyGreetingSeconds, () => {
+    if (ctx.state.inLobby(player)) player.send('wrM', `${bot.nickname} : ${greeting}`);
+  });
 }
 
 // A player who closes the waiting room (or loses the connection) is announced with "wrL".

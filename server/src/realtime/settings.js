@@ -35,6 +35,8 @@ export const DEFAULT_SETTINGS = Object.freeze({
     // lines after it wins a question.
     chatChance: 0.3,
     greetings: ['안녕하세요!', '잘 부탁해요~', '즐겜해요', '다들 화이팅!'],
+    // How long after a person enters the waiting room a bot greets them there.
+    lobbyGreetingSeconds: 1,
     winLines: ['제가 먼저!', 'ㅋㅋㅋ', '이건 쉬웠어요', '다음 문제도 제가!'],
   },
 });
@@ -85,6 +87,7 @@ export function resolveSettings(given) {
       answerDelayMaxSeconds: Math.max(botMin, botMax),
       chatChance: pickNumber(b.chatChance, d.bots.chatChance, { max: 1 }),
       greetings: pickTexts(b.greetings, d.bots.greetings),
+      lobbyGreetingSeconds: pickNumber(b.lobbyGreetingSeconds, d.bots.lobbyGreetingSeconds),
       winLines: pickTexts(b.winLines, d.bots.winLines),
     },
   };
