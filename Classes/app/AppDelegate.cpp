@@ -5,6 +5,7 @@
 #include "app/KDUtils.h"
 #include "app/SceneTags.h"
 #include "multi/KDSocketIO.h"
+#include "multi/MultiWaitingScene.h"
 #include "net/GameStores.h"
 #include "start/IntroScene.h"
 
@@ -14,10 +15,15 @@
 
 namespace {
 
-bool runningSceneHas(int layerTag)
+engine::Node* runningSceneLayer(int layerTag)
 {
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene && scene->getChildByTag(layerTag);
+    return scene ? scene->getChildByTag(layerTag) : nullptr;
+}
+
+bool runningSceneHas(int layerTag)
+{
+    return runningSceneLayer(layerTag) != nullptr;
 }
 
 } // namespace
@@ -52,8 +58,10 @@ void AppDelegate::applicationWillEnterForeground()
     // Offerwall points earned while away come back through NativeJniOfferCoinUpdate.
     KDEnvironment::JniOfferWallPointCheck();
 
-    // The waiting room and the multiplayer game resume their own animations
-    // once those screens exist (their layers carry the tags checked here).
+    if (auto* room = dynamic_cast<MultiWaitingScene*>(runningSceneLayer(kTagMultiWaitingScene)))
+        room->startActionPauseFalse();
+    // The multiplayer game resumes its own animations once that screen
+    // exists (its layer carries the tag 7001).
 }
 
 void AppDelegate::releaseGameState()

@@ -5,6 +5,7 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
+#include "multi/MultiWaitingScene.h"
 #include "single/GameScene.h"
 #include "single/ResultScene.h"
 #include "single/StageScene.h"
@@ -143,6 +144,14 @@ void KDEnvironment::backPressed()
         if (auto* menu = dynamic_cast<MainScene*>(mainLayer(kTagMainScene)); menu && menu->getStart())
             menu->getStart()->closeBtnCallBack(nullptr);
         return;
+    case 6001:
+        if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
+            room->callMain();
+        return;
+    case 6005:
+        if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
+            room->hideFriendInvi();
+        return;
 
     // Rows wired as their screens join the game: the waiting room, the
     // multiplayer game and the coin layers. Until then the press changes nothing.
@@ -150,10 +159,8 @@ void KDEnvironment::backPressed()
     case 2003:
     case 3003:
     case 3004:
-    case 6001:
     case 6002:
     case 6003:
-    case 6005:
     case 7001:
     case 7002:
     case 7003:
