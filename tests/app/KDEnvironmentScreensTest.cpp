@@ -154,9 +154,12 @@ TEST_F(KDEnvironmentScreensTest, LateCallbacksOnOtherScreensAreHarmless)
     env()->setCurSceneScreen(2004);
     NativeJniGameStart();
     NativeJniInstallCheckCoinUpdate();
+    EXPECT_TRUE(java.calls.empty());
+    // The credits go to the server whatever shows; they only need the member id.
     NativeJniOfferCoinUpdate(30, "무료 코인");
     NativeJniInAppCoinUpdate("coin_pack_1");
-    EXPECT_TRUE(java.calls.empty());
+    for (const auto& call : java.calls)
+        EXPECT_EQ(call.method, "JniGetMemberID");
 }
 
 } // namespace
