@@ -137,9 +137,14 @@ void Host::installHandlers()
         m_sandbox.interstitialLoaded = false;
         ++m_sandbox.interstitialsShown;
     });
-    on(kShowOffer, [this](auto&) {
-        m_sandbox.pendingOfferCoins += m_sandbox.offerCredit.coins;
-        m_sandbox.pendingOfferName = m_sandbox.offerCredit.name;
+    // The ad network's card stays over the game until the player finishes
+    // or leaves it.
+    on(kShowOffer, [this](auto& args) {
+        HostStoreSheet sheet;
+        sheet.kind = intArg(args, 0) == 1 ? HostStoreSheet::Kind::Video : HostStoreSheet::Kind::Offerwall;
+        sheet.coins = m_sandbox.offerCredit.coins;
+        sheet.name = m_sandbox.offerCredit.name;
+        m_storeSheets.open(std::move(sheet));
     });
     on(kOfferWallPointCheck, [this](auto&) {
         if (m_sandbox.pendingOfferCoins <= 0)
@@ -154,11 +159,12 @@ void Host::installHandlers()
         const int pack = intArg(args, 0);
         if (pack < 0 || pack >= static_cast<int>(m_sandbox.products.size()))
             return;
-        const std::string product = m_sandbox.products[static_cast<size_t>(pack)];
-        // The store's own purchase sheet: the game waits behind its progress
-        // overlay until the credit of the bought pack arrives.
-        deliver("NativeJniInAppShowProgress", {}, [] { NativeJniInAppShowProgress(); });
-        deliver("NativeJniInAppCoinUpdate", {product}, [product] { NativeJniInAppCoinUpdate(product); });
+        // The store's own purchase sheet waits for the player's answer.
+        HostStoreSheet sheet;
+        sheet.kind = HostStoreSheet::Kind::Purchase;
+        sheet.pack = pack;
+        sheet.product = m_sandbox.products[static_cast<size_t>(pack)];
+        m_storeSheets.open(std::move(sheet));
     });
     on(kInstallCheck, [this](auto& args) {
         if (m_sandbox.installed.count(stringArg(args, 0)))
@@ -222,6 +228,38 @@ bool Host::answerDialog(DialogButton button)
     } else {
         record("NativeJniAlertDialogCancel", {tag});
         NativeJniAlertDialogCancel(tag);
+    }
+    return true;
+}
+
+bool Host::answerStoreSheet(DialogButton button)
+{
+    const auto sheet = m_storeSheets.closeNewest();
+    if (!sheet)
+        return false;
+    if (button == DialogButton::Cancel)
+        return true;
+    switch (sheet->kind) {
+    case HostStoreSheet::Kind::Purchase: {
+        // The game waits behind its progress overlay until the credit of
+        // the bought pack arrives.
+        const std::string product = sheet->product;
+        deliver("NativeJniInAppShowProgress", {}, [] { NativeJniInAppShowProgress(); });
+        deliver("NativeJniInAppCoinUpdate", {product}, [product] { NativeJniInAppCoinUpdate(product); });
+        break;
+    }
+    case HostStoreSheet::Kind::Video: {
+        // A rewarded video reports its reward as soon as it has been watched.
+        const int coins = sheet->coins;
+        const std::string name = sheet->name;
+        deliver("NativeJniOfferCoinUpdate", {coins, name}, [coins, name] { NativeJniOfferCoinUpdate(coins, name); });
+        break;
+    }
+    case HostStoreSheet::Kind::Offerwall:
+        // An offerwall's points are reported by the next point check.
+        m_sandbox.pendingOfferCoins += sheet->coins;
+        m_sandbox.pendingOfferName = sheet->name;
+        break;
     }
     return true;
 }

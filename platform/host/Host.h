@@ -3,6 +3,7 @@
 #include "app/JavaBridge.h"
 #include "platform/host/HostDialogs.h"
 #include "platform/host/HostSandbox.h"
+#include "platform/host/HostStoreSheets.h"
 
 #include <functional>
 #include <map>
@@ -55,6 +56,13 @@ public:
     // Answers the newest open dialog with its tag; false when none is open.
     bool answerDialog(DialogButton button);
 
+    // The purchase sheets and ad cards waiting for the player.
+    const HostStoreSheets& storeSheets() const { return m_storeSheets; }
+    // Answers the newest sheet: a confirmed purchase is reported with its
+    // progress overlay, a finished video at once, a finished offerwall at the
+    // next point check; a cancelled one reports nothing. False when none is open.
+    bool answerStoreSheet(DialogButton button);
+
     // One physical press of the back key: the engine's key dispatch first; a
     // press that no scene listener takes is reported through
     // NativeJniOnBackPressed, so each press reaches the game once.
@@ -81,6 +89,7 @@ private:
     std::function<double()> m_clock;
     HostSandbox m_sandbox;
     HostDialogs m_dialogs;
+    HostStoreSheets m_storeSheets;
     std::vector<HostCall> m_log;
     std::string m_memberId;
     std::string m_versionCode;
