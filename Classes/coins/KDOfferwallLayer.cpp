@@ -6,6 +6,7 @@
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "coins/KDCoinRefresh.h"
+#include "coins/KDLabelFit.h"
 #include "coins/KDOfferwallLayerDelegate.h"
 #include "net/KDOfferwallInfo.h"
 #include "net/MemberInfo.h"
@@ -242,6 +243,8 @@ void KDOfferwallLayer::addRow(int index, float baseline)
         reward->setTextColor({255, 255, 255, 255});
         reward->setPosition(72, 51);
         reward->setTag(index);
+        // The amount is the server's: a long one shrinks to stay on the button.
+        KDLabelFit::shrinkToWidth(reward, button->getContentSize().width - 72 - 10);
         button->addChild(reward);
     }
 
@@ -252,16 +255,20 @@ void KDOfferwallLayer::addRow(int index, float baseline)
     m_listView->addChild(icon);
 
     const float textX = icon->getPositionX() + icon->getContentSize().width + 10;
+    // The server's texts end before the row's button.
+    const float textWidth = button->getPositionX() - 10 - textX;
     engine::Label* title = engine::Label::createWithSystemFont(item->Title + " (설치형)", "", 26);
     title->setAnchorPoint(engine::Vec2(0, 0.5f));
     title->setTextColor({0, 0, 0, 255});
     title->setPosition(textX, icon->getPositionY() + 24);
+    KDLabelFit::ellipsizeToWidth(title, textWidth);
     m_listView->addChild(title);
 
     engine::Label* content = engine::Label::createWithSystemFont(item->Content, "", 21);
     content->setAnchorPoint(engine::Vec2(0, 0.5f));
     content->setTextColor({0, 108, 255, 255});
     content->setPosition(textX, icon->getPositionY() - 26);
+    KDLabelFit::ellipsizeToWidth(content, textWidth);
     m_listView->addChild(content);
 }
 

@@ -3,6 +3,7 @@
 #include "app/KDEnvironment.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
+#include "coins/KDLabelFit.h"
 #include "coins/KDOfferwallLayer.h"
 #include "coins/OfferLayerDelegate.h"
 #include "net/MemberInfo.h"
@@ -99,6 +100,8 @@ bool OfferLayer::init()
     priceLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
     priceLabel->setTextColor({255, 255, 255, 255});
     priceLabel->setPosition(90, house->getContentSize().height / 2 - 3);
+    // The price is the server's: a long one shrinks to stay on the button.
+    KDLabelFit::shrinkToWidth(priceLabel, house->getContentSize().width - 90 - 20);
     house->addChild(priceLabel);
 
     m_menu = engine::Menu::create({close, offerwall, video, house});

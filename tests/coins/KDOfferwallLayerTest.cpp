@@ -104,6 +104,28 @@ TEST_F(KDOfferwallLayerTest, TheListShowsARowPerOfferByItsType)
     EXPECT_EQ(h.activity().count("JniInstallCheck"), 0);
 }
 
+TEST_F(KDOfferwallLayerTest, LongTextsFromTheServerStayInTheirRow)
+{
+    MemberInfo::KDOfferwallPrice = 1234567890;
+    std::string longTitle;
+    for (int i = 0; i < 40; ++i)
+        longTitle += "아주긴";
+    KDOfferwallLayer* wall = openOfferwall(R"({"result":1,"ListArray":[)" + offer("A", 0, longTitle) + "]}");
+    engine::Button* button = rowButton(wall, 0);
+    ASSERT_NE(button, nullptr);
+    const engine::Rect buttonBox = button->getWorldBoundingBox();
+    EXPECT_LE(reward(wall, 0)->getWorldBoundingBox().maxX(), buttonBox.maxX());
+    for (engine::Node* child : wall->getListView()->getInnerContainer()->getChildren())
+        if (auto* label = dynamic_cast<engine::Label*>(child)) {
+            SCOPED_TRACE(label->getString());
+            EXPECT_LT(label->getWorldBoundingBox().maxX(), buttonBox.minX());
+        }
+
+    // The free-coin layer's price shrinks on its button likewise.
+    auto* house = item(m_offer->getMenu(), 3);
+    EXPECT_LE(house->getChildren().back()->getWorldBoundingBox().maxX(), house->getWorldBoundingBox().maxX());
+}
+
 TEST_F(KDOfferwallLayerTest, AnOfferGoesFromGetToCheckToCreditedAndTheRowsBelowMoveUp)
 {
     MemberInfo::Coin = 40;
