@@ -1,8 +1,12 @@
 #include "platform/host/Host.h"
 
+#include "app/KDBase64.h"
 #include "app/NativeCallbacks.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
 
 #include <json/json.h>
 
@@ -240,14 +244,9 @@ bool Host::answerStoreSheet(DialogButton button)
     if (button == DialogButton::Cancel)
         return true;
     switch (sheet->kind) {
-    case HostStoreSheet::Kind::Purchase: {
-        // The game waits behind its progress overlay until the credit of
-        // the bought pack arrives.
-        const std::string product = sheet->product;
-        deliver("NativeJniInAppShowProgress", {}, [] { NativeJniInAppShowProgress(); });
-        deliver("NativeJniInAppCoinUpdate", {product}, [product] { NativeJniInAppCoinUpdate(product); });
+    case HostStoreSheet::Kind::Purchase:
+        completePurchase(sheet->product);
         break;
-    }
     case HostStoreSheet::Kind::Video: {
         // A rewarded video reports its reward as soon as it has been watched.
         const int coins = sheet->coins;
@@ -262,6 +261,48 @@ bool Host::answerStoreSheet(DialogButton button)
         break;
     }
     return true;
+}
+
+void Host::completePurchase(const std::string& product)
+{
+    if (m_options.storeUrl.empty()) {
+        reportPurchase(product);
+        return;
+    }
+    // The store keeps its own record of the paid order, which the game
+    // server redeems when the game reports the purchase; a store that could
+    // not record it reports nothing, as a failed purchase.
+    KDBase64* base64 = KDBase64::getInstance();
+    const std::string body =
+        "MemberID=" + base64->Base64Encode(m_memberId) + "&ProductId=" + base64->Base64Encode(product);
+    auto* request = new engine::HttpRequest();
+    request->setUrl(m_options.storeUrl + "Store/Purchase.jsp");
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setHeaders({"Content-Type: application/x-www-form-urlencoded; charset=utf-8"});
+    request->setRequestData(body.data(), body.size());
+    request->setResponseCallback([this, alive = m_alive, product](engine::HttpClient*, engine::HttpResponse* response) {
+        if (!*alive || !response || !response->isSucceed())
+            return;
+        const std::vector<char>& data = response->getResponseData();
+        Json::Value reply;
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        std::istringstream in(std::string(data.begin(), data.end()));
+        if (!Json::parseFromStream(reader, in, &reply, &errors) || !reply.isObject() || !reply["result"].isInt() ||
+            reply["result"].asInt() != 1)
+            return;
+        reportPurchase(product);
+    });
+    engine::HttpClient::getInstance()->sendImmediate(request);
+    request->release();
+}
+
+void Host::reportPurchase(const std::string& product)
+{
+    // The game waits behind its progress overlay until the credit of the
+    // bought pack arrives.
+    deliver("NativeJniInAppShowProgress", {}, [] { NativeJniInAppShowProgress(); });
+    deliver("NativeJniInAppCoinUpdate", {product}, [product] { NativeJniInAppCoinUpdate(product); });
 }
 
 void Host::pressBack()

@@ -19,6 +19,10 @@ struct HostOptions {
     std::string dataDir;     // the writable path, ending in "/"
     bool autoStart = true;
     bool androidInit = true;
+    // Where the store records a paid order before it reports the purchase
+    // (the dev stack's base URL, ending in "/"); empty: the purchase is
+    // reported at once.
+    std::string storeUrl;
 };
 
 // One call the game made into the Java activity, or one callback the host
@@ -84,6 +88,9 @@ private:
     void loadOrMakeMemberId();
     const Handler* handlerFor(const char* className, const JniMethod& method) const;
     void installHandlers();
+    // Records the paid order with the store, then reports the purchase.
+    void completePurchase(const std::string& product);
+    void reportPurchase(const std::string& product);
 
     HostOptions m_options;
     std::function<double()> m_clock;

@@ -154,6 +154,13 @@ TEST_F(CoinsDriverTest, AMemberOutOfCoinsEarnsBuysAndInstallsItsWayBack)
     EXPECT_EQ(serverCoins(), 370);
     EXPECT_EQ(coinLabel(), "370");
     EXPECT_EQ(game->send("state")["member"]["Coin"].asInt(), 370);
+    // The same purchase reported again finds no second paid order.
+    Json::Value again = object({{"name", "NativeJniInAppCoinUpdate"}});
+    again["args"].append("coin_pack_2");
+    ASSERT_TRUE(game->send("native", again)["ok"].asBool());
+    ASSERT_TRUE(game->waitFor(object({{"idle", true}}), kScreenTimeout));
+    EXPECT_TRUE(game->send("dialogs")["dialogs"].empty());
+    EXPECT_EQ(serverCoins(), 370);
     step(1.0);
     game->send("key", object({{"key", "back"}}));
     game->send("key", object({{"key", "back"}})); // to the stage map
