@@ -1,6 +1,13 @@
 #include "coins/CoinSceneTest.h"
 
+#include "app/KDMainLayer.h"
 #include "coins/InAppCoinUpdate.h"
+#include "coins/InAppLayerDelegate.h"
+#include "coins/KDCoinDisplay.h"
+#include "coins/OfferLayerDelegate.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/ui/ScrollView.h"
 
 namespace {
 
@@ -115,6 +122,80 @@ TEST_F(CoinCreditsTest, PurchasesAreCreditedIndependentlyAndAFailureOnlyHidesThe
     NativeJniInAppCoinUpdate("coin_pack_3");
     KDEnvironment::releaseInstance();
     EXPECT_EQ(InAppCoinUpdate::pendingCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The waiting room and the race as the coin layers see them: a main layer
+// under its scene tag with a coin label, its buttons and the layers' owners.
+class MultiSceneStandIn : public KDMainLayer,
+                          public KDButtonSwitchable,
+                          public OfferLayerDelegate,
+                          public InAppLayerDelegate,
+                          public KDCoinDisplay {
+public:
+    static MultiSceneStandIn* create()
+    {
+        auto* layer = new MultiSceneStandIn();
+        return engine::finishCreate(layer, layer->init());
+    }
+    void updateCoin() override { ++coinUpdates; }
+    void buttonEnable() override { enabled = true; }
+    void buttonDisable() override { enabled = false; }
+    void onOfferLayerClose() override { offer = nullptr; buttonEnable(); }
+    void onInAppLayerClose() override { shop = nullptr; buttonEnable(); }
+
+    OfferLayer* offer = nullptr;
+    InAppLayer* shop = nullptr;
+    int coinUpdates = 0;
+    bool enabled = true;
+};
+
+struct MultiCodes {
+    int sceneTag, freeCoins, shop, offerwall, zOrder;
+};
+
+TEST_F(CoinCreditsTest, TheWaitingRoomAndTheRaceReachTheirCoinLayersByTheirScreenCodes)
+{
+    for (const MultiCodes c : {MultiCodes{6001, 6002, 6003, 6007, 2147418112}, MultiCodes{7001, 7002, 7003, 7007, 2147483647}}) {
+        SCOPED_TRACE(c.sceneTag);
+        engine::Scene* scene = engine::Scene::create();
+        MultiSceneStandIn* room = MultiSceneStandIn::create();
+        scene->addChild(room, 0, c.sceneTag);
+        run(scene);
+
+        room->offer = OfferLayer::openOn(room, room, room, c.freeCoins, room->offer, c.zOrder);
+        EXPECT_FALSE(room->enabled);
+        h.tap(item(room->offer->getMenu(), 3));
+        EXPECT_EQ(screen(), c.offerwall);
+        h.back(); // nothing over the house offerwall
+        ASSERT_NE(room->offer, nullptr);
+        ASSERT_TRUE(h.reply("KiteDawn/KDOfferwall.jsp", R"({"result":1,"ListArray":[{"MemberTable":"A","Type":2}]})"));
+        h.tap(room->offer->getKDOfferwallLayer()->getListView()->getChildByTag(0));
+        NativeJniInstallCheckCoinUpdate();
+        EXPECT_EQ(lastForm("KiteDawn/KDOfferwall.jsp").fields.at("Type"), b64("5493"));
+        ASSERT_TRUE(h.reply("KiteDawn/KDOfferwall.jsp", R"({"result":1,"Coin":10})"));
+        room->offer->getKDOfferwallLayer()->btnCloseCallBack(nullptr);
+        EXPECT_EQ(screen(), c.freeCoins);
+        EXPECT_EQ(room->coinUpdates, 1);
+
+        NativeJniOfferCoinUpdate(5, "보상");
+        ASSERT_TRUE(h.reply("Bright/Leaf/UpdateCoin.jsp", R"({"result":1,"Coin":15})"));
+        EXPECT_EQ(room->coinUpdates, 2);
+        h.back();
+        EXPECT_EQ(room->offer, nullptr);
+        EXPECT_TRUE(room->enabled);
+
+        room->shop = InAppLayer::openOn(room, room, room, c.shop, room->shop, c.zOrder);
+        NativeJniInAppCoinUpdate("coin_pack_1");
+        ASSERT_TRUE(h.reply("Bright/Leaf/UpdateCoinInApp.jsp", R"({"result":1,"Coin":115,"InAppCoin":100})"));
+        EXPECT_EQ(room->coinUpdates, 3);
+        h.back();
+        EXPECT_EQ(room->shop, nullptr);
+        EXPECT_TRUE(room->enabled);
+    }
 }
 
 } // namespace
