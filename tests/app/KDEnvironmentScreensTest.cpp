@@ -155,11 +155,7 @@ TEST_F(KDEnvironmentScreensTest, LateCallbacksOnOtherScreensAreHarmless)
     NativeJniGameStart();
     NativeJniInstallCheckCoinUpdate();
     EXPECT_TRUE(java.calls.empty());
-    // The credits go to the server whatever shows; they only need the member id.
-    NativeJniOfferCoinUpdate(30, "무료 코인");
-    NativeJniInAppCoinUpdate("coin_pack_1");
-    for (const auto& call : java.calls)
-        EXPECT_EQ(call.method, "JniGetMemberID");
+    // The credits go to the server whatever shows (tests/coins).
 }
 
 } // namespace

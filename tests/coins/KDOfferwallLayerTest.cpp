@@ -188,6 +188,17 @@ TEST_F(KDOfferwallLayerTest, TheCreditGoesToTheRowTappedLast)
     EXPECT_EQ(requestCount(kPath), requests);
 }
 
+TEST_F(KDOfferwallLayerTest, APassedCheckMarksTheFirstOfferOfItsTableAndSwitchesTheRowTapped)
+{
+    KDOfferwallLayer* wall = openOfferwall(R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("A", 0, "둘") + "]}");
+    h.tap(rowButton(wall, 1));
+    ASSERT_TRUE(h.reply(kPath, R"({"result":1,"IMT":"A"})"));
+    EXPECT_EQ(KDOfferwallInfo::KDOfferwallInfoList.at(0)->Type, 2);
+    EXPECT_EQ(KDOfferwallInfo::KDOfferwallInfoList.at(1)->Type, 0);
+    EXPECT_EQ(rowButton(wall, 1)->getImagePath(), "images/kdoffer/kdoffer_check_btn_n.png");
+    EXPECT_EQ(rowButton(wall, 0)->getImagePath(), "images/kdoffer/kdoffer_get_btn_n.png");
+}
+
 TEST_F(KDOfferwallLayerTest, RefusalsAndFailuresOfEachMode)
 {
     KDOfferwallLayer* wall = openOfferwall(R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("A", 0, "둘") +
