@@ -25,6 +25,7 @@ GameLauncher::GameLauncher(const LaunchOptions& options)
     hostOptions.dataDir = files.getWritablePath();
     hostOptions.autoStart = options.autoStart;
     hostOptions.androidInit = options.androidInit;
+    hostOptions.storeUrl = NetManager::getBaseUrl();
     m_host = std::make_unique<Host>(hostOptions, [] { return engine::Director::getInstance().getTotalTime(); });
     m_host->setBackKeyDispatch([] { return EngineControls::dispatchBackKey(); });
     JavaBridge::setActivity(m_host.get());

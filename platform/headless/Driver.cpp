@@ -168,6 +168,10 @@ bool Driver::conditionHolds(const Json::Value& condition)
             if (!value.isBool())
                 throw DriverError{"condition 'dialog' takes true or false"};
             holds = holds && (!m_host.dialogs().empty()) == value.asBool();
+        } else if (key == "storeSheet") {
+            if (!value.isBool())
+                throw DriverError{"condition 'storeSheet' takes true or false"};
+            holds = holds && (!m_host.storeSheets().empty()) == value.asBool();
         } else if (key == "hostCall") {
             if (!value.isString())
                 throw DriverError{"condition 'hostCall' takes a method name"};
