@@ -39,7 +39,8 @@ protected:
     {
         if (std::system("command -v node >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "node is not installed: no dev stack to play against";
-        stack = std::make_unique<DevStack>();
+        // The coin road starts from a main menu without the start popups.
+        stack = std::make_unique<DevStack>(R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeText": ""}})");
         ASSERT_TRUE(stack->started()) << stack->log();
         memberId = "e2e-coins-" + std::to_string(::getpid());
     }
@@ -59,7 +60,7 @@ protected:
         game = std::make_unique<DriverClient>(std::vector<std::string>{
             "--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b", stack->realtimeB(),
             "--member-id", memberId, "--package", kPackageName});
-        ASSERT_TRUE(game->waitFor(object({{"scene", 1001}}), kStartUpTimeout)) << "no main menu";
+        ASSERT_TRUE(game->waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout)) << "no main menu";
     }
 
     Json::Value find(const Json::Value& selector)
