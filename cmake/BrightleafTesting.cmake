@@ -43,11 +43,18 @@ function(bl_add_test)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
-    # The discovery flattens PROPERTIES into one list: LABELS must come last.
     gtest_discover_tests(${ARG_NAME}
         WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-        PROPERTIES TIMEOUT ${BRIGHTLEAF_TEST_TIMEOUT} LABELS "${ARG_LABELS}"
+        PROPERTIES TIMEOUT ${BRIGHTLEAF_TEST_TIMEOUT}
         DISCOVERY_TIMEOUT 60)
+    # The discovery flattens PROPERTIES into one list, which would keep only
+    # the first label; the labels go on once the discovered cases are known.
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake")
+    file(WRITE "${labels_file}"
+        "if(${ARG_NAME}_TESTS)\n"
+        "  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()
 
 # bl_add_benchmark(NAME name SOURCES a.cpp LIBS lib1)
