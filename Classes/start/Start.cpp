@@ -125,6 +125,14 @@ Start* Start::create()
     return engine::finishCreate(node, node->init());
 }
 
+bool Start::init()
+{
+    if (!engine::Node::init())
+        return false;
+    setClassName("Start");
+    return true;
+}
+
 Start::~Start()
 {
     if (m_noticeEntry)
@@ -135,7 +143,6 @@ Start::~Start()
 
 void Start::start()
 {
-    setClassName("Start");
     noticePopup();
     isUpdate();
     noticeImagePopup();

@@ -85,7 +85,14 @@ protected:
         start->start();
         return start;
     }
-    bool isOpen() const { return start && start->getParent() != nullptr; }
+    // Asked of the scene: a closed Start may be freed already.
+    bool isOpen() const
+    {
+        for (engine::Node* child : h.runningScene()->getChildren())
+            if (child->getClassName() == "Start")
+                return true;
+        return false;
+    }
 
     // The package shown by the notice image, and then the recommended app
     // after the close button (empty when that popup is skipped).
