@@ -2,6 +2,7 @@
 
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
+#include "multi/MultiGameScene.h"
 #include "start/IntroScene.h"
 
 #include "engine/scene/Director.h"
@@ -10,10 +11,15 @@
 
 namespace {
 
-bool runningSceneHas(int layerTag)
+engine::Node* runningSceneLayer(int layerTag)
 {
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene && scene->getChildByTag(layerTag);
+    return scene ? scene->getChildByTag(layerTag) : nullptr;
+}
+
+bool runningSceneHas(int layerTag)
+{
+    return runningSceneLayer(layerTag) != nullptr;
 }
 
 } // namespace
@@ -48,6 +54,8 @@ void AppDelegate::applicationWillEnterForeground()
     // Offerwall points earned while away come back through NativeJniOfferCoinUpdate.
     KDEnvironment::JniOfferWallPointCheck();
 
-    // The waiting room and the multiplayer game resume their own animations
-    // once those screens exist (their layers carry the tags checked here).
+    // The waiting room resumes its own animations once that screen exists
+    // (its layer carries the tag checked here).
+    if (auto* race = dynamic_cast<MultiGameScene*>(runningSceneLayer(kTagMultiGameScene)))
+        race->startActionPauseFalse();
 }

@@ -5,6 +5,7 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
+#include "multi/MultiGameScene.h"
 #include "single/GameScene.h"
 #include "single/StageScene.h"
 #include "start/MainScene.h"
@@ -133,6 +134,22 @@ void KDEnvironment::backPressed()
         if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
             game->hintDialogCloseBtnCallBack(nullptr);
         return;
+    case 7001:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->showPopupMainCall();
+        return;
+    case 7004:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->exitGame();
+        return;
+    case 7005:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->resultDoneBtnCallBack(nullptr);
+        return;
+    case 7006:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->onKDPopupCancel(MultiGameScene::kLeavePopupTag);
+        return;
 
     // Rows wired as their screens join the game: the start popups, the
     // waiting room, the multiplayer game and the coin layers. Until then the
@@ -146,12 +163,8 @@ void KDEnvironment::backPressed()
     case 6002:
     case 6003:
     case 6005:
-    case 7001:
     case 7002:
     case 7003:
-    case 7004:
-    case 7005:
-    case 7006:
     default:
         return;
     }
