@@ -127,6 +127,38 @@ void SdlWindow::upload(const engine::Canvas& frame)
 {
     // The frame is opaque, so its premultiplied pixels are the plain ones.
     SDL_UpdateTexture(m_impl->texture, nullptr, frame.pixels(), frame.width() * 4);
+    m_pixelsUploaded += static_cast<uint64_t>(frame.width()) * static_cast<uint64_t>(frame.height());
+}
+
+void SdlWindow::upload(const engine::Canvas& frame, int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const SDL_Rect rect{x, y, width, height};
+    const uint32_t* first = frame.pixels() + static_cast<size_t>(y) * static_cast<size_t>(frame.width()) + static_cast<size_t>(x);
+    SDL_UpdateTexture(m_impl->texture, &rect, first, frame.width() * 4);
+    m_pixelsUploaded += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+}
+
+namespace {
+
+std::string takeSdlText(char* text)
+{
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+} // namespace
+
+std::string SdlWindow::clipboard() const
+{
+    return takeSdlText(SDL_GetClipboardText());
+}
+
+std::string SdlWindow::primarySelection() const
+{
+    return takeSdlText(SDL_GetPrimarySelectionText());
 }
 
 void SdlWindow::present(const engine::Rect& viewport)

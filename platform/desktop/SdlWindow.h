@@ -28,6 +28,13 @@ public:
 
     // Copies the frame into the texture.
     void upload(const engine::Canvas& frame);
+    // Copies one rectangle of the frame (frame pixels, rows from the top).
+    void upload(const engine::Canvas& frame, int x, int y, int width, int height);
+    uint64_t pixelsUploaded() const { return m_pixelsUploaded; }
+
+    // The desktop's clipboard and its primary selection (middle-button paste).
+    std::string clipboard() const;
+    std::string primarySelection() const;
     // Shows the texture in `viewport`, with black bars around it.
     void present(const engine::Rect& viewport);
 
@@ -42,4 +49,5 @@ private:
     explicit SdlWindow(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
     uint64_t m_presented = 0;
+    uint64_t m_pixelsUploaded = 0;
 };

@@ -2,13 +2,16 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/ui/EditBox.h"
+#include "engine/scene/ui/ScrollView.h"
 #include "platform/desktop/SdlWindow.h"
 #include "platform/host/Host.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -28,6 +31,44 @@ engine::Vec2 toDesign(engine::Vec2 pixels)
     return view ? view->screenToDesign(pixels) : pixels;
 }
 
+// One notch of the mouse wheel moves a scroll view's content this far.
+constexpr float kWheelStep = 60;
+
+// A design rectangle as whole frame pixels (rows counted from the top), inside the frame.
+struct FrameRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+FrameRect frameRect(const engine::Rect& design)
+{
+    const int frameWidth = engine::Renderer::kFrameWidth;
+    const int frameHeight = engine::Renderer::kFrameHeight;
+    const int left = std::clamp(static_cast<int>(std::floor(design.minX())), 0, frameWidth);
+    const int right = std::clamp(static_cast<int>(std::ceil(design.maxX())), 0, frameWidth);
+    const int top = std::clamp(frameHeight - static_cast<int>(std::ceil(design.maxY())), 0, frameHeight);
+    const int bottom = std::clamp(frameHeight - static_cast<int>(std::floor(design.minY())), 0, frameHeight);
+    return {left, top, right - left, bottom - top};
+}
+
+void copyRows(const engine::Canvas& from, engine::Canvas& to, const FrameRect& rect)
+{
+    const size_t stride = static_cast<size_t>(from.width());
+    for (int row = rect.y; row < rect.y + rect.height; ++row) {
+        const size_t offset = static_cast<size_t>(row) * stride + static_cast<size_t>(rect.x);
+        std::memcpy(to.pixels() + offset, from.pixels() + offset, static_cast<size_t>(rect.width) * 4);
+    }
+}
+
+bool isLayoutSwitch(const SDL_Keysym& key)
+{
+    if (key.scancode == SDL_SCANCODE_LANG1 || key.sym == SDLK_RALT || key.sym == SDLK_MODE)
+        return true;
+    return key.sym == SDLK_SPACE && (key.mod & KMOD_SHIFT) != 0;
+}
+
 } // namespace
 
 WindowRunner::WindowRunner(Host& host, SdlWindow& window, Driver::LifecycleHandler lifecycle)
@@ -39,10 +80,12 @@ WindowRunner::WindowRunner(Host& host, SdlWindow& window, Driver::LifecycleHandl
     , m_nextFrame(m_lastFrame)
 {
     engine::EditBox::setKeyboardObserver([this](engine::EditBox* box, bool opened) { onKeyboard(box, opened); });
+    engine::EditBox::setKeyboardCommitter([this] { m_textEntry.commitPending(); });
 }
 
 WindowRunner::~WindowRunner()
 {
+    engine::EditBox::setKeyboardCommitter(nullptr);
     engine::EditBox::setKeyboardObserver(nullptr);
 }
 
@@ -76,19 +119,35 @@ void WindowRunner::runFrame()
 void WindowRunner::showFrame()
 {
     const bool gameDrew = m_sceneRenderer.render(director().getRunningScene());
+    const bool caretTurned = m_textEntry.updateCaret(time());
+    const bool editing = engine::EditBox::getEditingBox() != nullptr;
     if (gameDrew || m_overlayChanged) {
-        const bool overlaid = m_overlay.visible() || !m_textEntry.composition().empty();
+        const bool overlaid = m_overlay.visible() || editing;
         if (overlaid) {
             const engine::Canvas& frame = m_renderer.frame();
             std::memcpy(m_composed.pixels(), frame.pixels(),
                         static_cast<size_t>(frame.width()) * static_cast<size_t>(frame.height()) * 4);
             m_composed.resetDrawState();
-            m_overlay.draw(m_composed);
             m_textEntry.draw(m_composed);
+            m_overlay.draw(m_composed);
         }
         m_window.upload(overlaid ? m_composed : m_renderer.frame());
         m_overlayChanged = false;
         m_needsPresent = true;
+    } else if (caretTurned && editing) {
+        // Only the caret changed: its own few pixels are drawn and sent again.
+        const engine::Rect caret = m_textEntry.caretRect();
+        const FrameRect rows = frameRect(caret);
+        copyRows(m_renderer.frame(), m_composed, rows);
+        m_composed.resetDrawState();
+        if (m_textEntry.caretShown())
+            m_textEntry.drawCaret(m_composed);
+        if (!m_overlay.visible()) {
+            m_window.upload(m_composed, rows.x, rows.y, rows.width, rows.height);
+            m_needsPresent = true;
+        } else {
+            m_overlayChanged = true; // the overlay lies over the box: draw it all next frame
+        }
     }
     if (m_needsPresent && !m_minimised) {
         const engine::View* view = director().getView();
@@ -134,6 +193,12 @@ void WindowRunner::handleEvent(const SDL_Event& event)
             mouseDown(event.button.x, event.button.y);
         else if (event.button.button == SDL_BUTTON_X1)
             pressBack();
+        else if (event.button.button == SDL_BUTTON_MIDDLE)
+            paste(m_window.primarySelection());
+        break;
+    case SDL_MOUSEWHEEL:
+        scrollWheel(event.wheel.preciseX, event.wheel.preciseY,
+                    event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.state & SDL_BUTTON_LMASK)
@@ -144,6 +209,15 @@ void WindowRunner::handleEvent(const SDL_Event& event)
             mouseUp(event.button.x, event.button.y);
         break;
     case SDL_KEYDOWN:
+        if (isLayoutSwitch(event.key.keysym)) {
+            if (!event.key.repeat)
+                switchLayout(event.key.keysym.sym == SDLK_SPACE);
+            break;
+        }
+        if (event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & KMOD_CTRL)) {
+            paste(m_window.clipboard());
+            break;
+        }
         switch (event.key.keysym.sym) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
@@ -153,6 +227,7 @@ void WindowRunner::handleEvent(const SDL_Event& event)
             break;
         case SDLK_BACKSPACE:
             m_textEntry.backspace();
+            m_overlayChanged = true;
             break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
@@ -164,6 +239,12 @@ void WindowRunner::handleEvent(const SDL_Event& event)
         }
         break;
     case SDL_TEXTINPUT:
+        // The space of Shift+Space switched the layout; it is not typed.
+        if (m_swallowSpace && std::strcmp(event.text.text, " ") == 0) {
+            m_swallowSpace = false;
+            break;
+        }
+        m_swallowSpace = false;
         m_textEntry.commit(event.text.text);
         m_overlayChanged = true;
         break;
@@ -210,6 +291,44 @@ void WindowRunner::handleWindowEvent(const SDL_Event& event)
     default:
         break;
     }
+}
+
+void WindowRunner::switchLayout(bool bySpace)
+{
+    if (!engine::EditBox::getEditingBox())
+        return;
+    m_swallowSpace = bySpace;
+    m_textEntry.toggleLayout();
+    m_overlayChanged = true;
+}
+
+void WindowRunner::paste(const std::string& text)
+{
+    if (!engine::EditBox::getEditingBox())
+        return;
+    m_textEntry.paste(text);
+    m_overlayChanged = true;
+}
+
+void WindowRunner::scrollWheel(float dx, float dy, bool flipped)
+{
+    if (flipped) {
+        dx = -dx;
+        dy = -dy;
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    const engine::Vec2 design = toDesign(m_window.toPixels(x, y));
+    engine::ScrollView* view = engine::ScrollView::at(director().getRunningScene(), design);
+    if (!view)
+        return;
+    // The wheel turned away from the player shows what is above; a view that
+    // only scrolls sideways takes the wheel as sideways too.
+    engine::Vec2 delta(-dx * kWheelStep, -dy * kWheelStep);
+    if (view->getDirection() == engine::ScrollDirection::Horizontal && dx == 0)
+        delta = engine::Vec2(dy * kWheelStep, 0);
+    view->scrollBy(delta);
 }
 
 void WindowRunner::pressBack()

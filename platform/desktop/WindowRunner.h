@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace engine {
 class EditBox;
@@ -44,6 +45,9 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void pressBack();
+    void switchLayout(bool bySpace);
+    void paste(const std::string& text);
+    void scrollWheel(float dx, float dy, bool flipped);
     void mouseDown(int x, int y);
     void mouseMoved(int x, int y);
     void mouseUp(int x, int y);
@@ -71,5 +75,6 @@ private:
     bool m_needsPresent = true;
     bool m_closed = false;
     bool m_minimised = false;
+    bool m_swallowSpace = false;
     uint64_t m_framesShown = 0;
 };

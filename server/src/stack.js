@@ -1,6 +1,5 @@
 // The whole dev stack in one process: the game server and the two realtime
 // addresses, on one SQLite database. startStack resolves once all three listen.
-import fs from 'node:fs';
 import http from 'node:http';
 import { loadCatalogue } from './catalogue.js';
 import { openDatabase } from './db.js';
@@ -13,11 +12,10 @@ import { createLog } from './log.js';
 import { createMemberStore } from './members.js';
 import { createOfferClaims } from './offerClaims.js';
 import { loadPromotions } from './promotions.js';
+import { attachRealtime } from './realtime/index.js';
 import { Result } from './results.js';
 import { createServices } from './services.js';
 import { loadSettings } from './settings.js';
-
-const REALTIME_MODULE = new URL('./realtime/index.js', import.meta.url);
 
 function listen(server, port, host) {
   return new Promise((resolve, reject) => {
@@ -79,8 +77,7 @@ export async function startStack(options) {
     const realtimeB = createRealtimeHttpServer();
     servers.push(game, realtimeA, realtimeB);
 
-    if (options.realtime !== false && fs.existsSync(REALTIME_MODULE)) {
-      const { attachRealtime } = await import(REALTIME_MODULE.href);
+    if (options.realtime !== false) {
       realtime = await attachRealtime({
         servers: [realtimeA, realtimeB],
         services,

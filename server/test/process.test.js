@@ -10,7 +10,6 @@ import { fileURLToPath } from 'node:url';
 import { b64, tempDir } from './helpers.js';
 
 const ENTRY = fileURLToPath(new URL('../src/index.js', import.meta.url));
-const HAS_REALTIME = fs.existsSync(new URL('../src/realtime/index.js', import.meta.url));
 
 const FREE_PORTS = ['--http-port', '0', '--realtime-a-port', '0', '--realtime-b-port', '0'];
 
@@ -58,11 +57,9 @@ test('prints one listening line, keeps the database across a restart and stops o
     const other = await fetch(`http://127.0.0.1:${port}/anything`);
     assert.equal(other.status, 404, 'a realtime port answers other paths instead of hanging');
     await other.arrayBuffer();
-    if (HAS_REALTIME) {
-      const handshake = await fetch(`http://127.0.0.1:${port}/socket.io/?EIO=4&transport=polling`);
-      assert.equal(handshake.status, 200, 'Socket.IO is attached');
-      await handshake.arrayBuffer();
-    }
+    const handshake = await fetch(`http://127.0.0.1:${port}/socket.io/?EIO=4&transport=polling`);
+    assert.equal(handshake.status, 200, 'Socket.IO is attached');
+    await handshake.arrayBuffer();
   }
 
   first.child.kill('SIGTERM');

@@ -17,6 +17,12 @@ std::function<void(EditBox*, bool)>& keyboardObserver()
     return observer;
 }
 
+std::function<void()>& keyboardCommitter()
+{
+    static std::function<void()> committer;
+    return committer;
+}
+
 bool isContinuationByte(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -237,10 +243,17 @@ void EditBox::endEditing(EditBoxEndAction action)
 {
     if (s_editing != this)
         return;
+    retain();
+    // A syllable still being composed belongs to the text the edit ends with.
+    if (keyboardCommitter())
+        keyboardCommitter()();
+    if (s_editing != this) {
+        release();
+        return; // the commit's report already ended the edit
+    }
     // The box is no longer edited before anyone hears of it, so a delegate
     // may start editing another box or remove this one.
     s_editing = nullptr;
-    retain();
     if (keyboardObserver())
         keyboardObserver()(this, false);
     EditBoxDelegate* delegate = m_delegate;
@@ -277,6 +290,11 @@ void EditBox::forgetEditingBox()
 void EditBox::setKeyboardObserver(std::function<void(EditBox*, bool)> observer)
 {
     keyboardObserver() = std::move(observer);
+}
+
+void EditBox::setKeyboardCommitter(std::function<void()> committer)
+{
+    keyboardCommitter() = std::move(committer);
 }
 
 // --- Touches and lifecycle ---

@@ -102,6 +102,9 @@ public:
     static void forgetEditingBox();
     // The platform shows or hides its keyboard here (opened is true when editing begins).
     static void setKeyboardObserver(std::function<void(EditBox* box, bool opened)> observer);
+    // Called as an edit is about to end, however it ends, while the box is
+    // still being edited: the platform keyboard commits what it is composing.
+    static void setKeyboardCommitter(std::function<void()> committer);
 
     // The label that shows the text or, when it is empty, the placeholder.
     Label* getTextLabel() const { return m_label; }

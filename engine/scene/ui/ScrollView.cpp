@@ -155,6 +155,23 @@ ScrollView* ScrollView::enclosing(const Node* node)
     return nullptr;
 }
 
+ScrollView* ScrollView::at(Node* root, Vec2 worldPoint)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    // Children drawn later are in front: the last match wins.
+    ScrollView* found = nullptr;
+    for (Node* child : root->getChildren())
+        if (ScrollView* view = at(child, worldPoint))
+            found = view;
+    if (found)
+        return found;
+    auto* view = dynamic_cast<ScrollView*>(root);
+    if (view && view->m_touchEnabled && view->getWorldBoundingBox().containsPoint(worldPoint))
+        return view;
+    return nullptr;
+}
+
 // --- Scrolling by program ---
 
 void ScrollView::stopAutoScroll()
@@ -190,6 +207,17 @@ void ScrollView::scrollToPercentHorizontal(float percent, float seconds, bool at
         return; // no place to go
     const float fraction = std::clamp(percent, 0.0f, 100.0f) / 100;
     moveContainerTo(Vec2(minContainerX() * fraction, m_container->getPositionY()), seconds, attenuated);
+}
+
+void ScrollView::scrollBy(Vec2 delta)
+{
+    if (m_direction == ScrollDirection::None || m_dragging)
+        return;
+    if (m_direction == ScrollDirection::Vertical)
+        delta.x = 0;
+    if (m_direction == ScrollDirection::Horizontal)
+        delta.y = 0;
+    moveContainerTo(clampedPosition(m_container->getPosition() + delta), 0, false);
 }
 
 float ScrollView::getScrolledPercentVertical() const

@@ -74,6 +74,9 @@ public:
     void jumpToBottom() { scrollToPercentVertical(100, 0, false); }
     void jumpToPercentVertical(float percent) { scrollToPercentVertical(percent, 0, false); }
     void jumpToPercentHorizontal(float percent) { scrollToPercentHorizontal(percent, 0, false); }
+    // Moves the content by `delta` design units at once, kept within its
+    // ends and along the view's direction: the mouse wheel and the touchpad.
+    void scrollBy(Vec2 delta);
     float getScrolledPercentVertical() const;
     float getScrolledPercentHorizontal() const;
     bool isScrolling() const;
@@ -89,6 +92,9 @@ public:
 
     // The nearest scroll view around `node`, or null.
     static ScrollView* enclosing(const Node* node);
+    // The front-most shown scroll view under `root` that takes touches and
+    // whose window holds `worldPoint`, or null.
+    static ScrollView* at(Node* root, Vec2 worldPoint);
 
     void onEnter() override;
     void onExit() override;

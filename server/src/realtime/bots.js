@@ -4,9 +4,7 @@
 // now and then say something in the chat.
 
 import { Player } from './player.js';
-import { submitWord, sayInMatch } from './game.js';
-
-let botSerial = 0;
+import { judgeWord, sayInMatch } from './race.js';
 
 function isRegistered(ctx, nickname) {
   try {
@@ -36,7 +34,7 @@ function pickNicknames(ctx, count) {
 export function makeBots(ctx, count) {
   return pickNicknames(ctx, count).map(
     (nickname) =>
-      new Player({ key: `bot:${++botSerial}`, nickname, score: Math.floor(ctx.random() * 300), bot: true }),
+      new Player({ key: `bot:${ctx.nextBotSerial++}`, nickname, score: Math.floor(ctx.random() * 300), bot: true }),
   );
 }
 
@@ -76,10 +74,12 @@ function wrongWord(ctx, question) {
 function attempt(ctx, match, bot, stage) {
   if (match.finished || match.stage !== stage || !match.has(bot)) return;
   if (ctx.random() < ctx.settings.bots.accuracy) {
-    submitWord(ctx, match, bot, { claimed: true, stage, word: match.question().answer });
+    if (judgeWord(ctx, match, bot, { claimed: true, stage, word: match.question().answer })) {
+      botsOnQuestionWon(ctx, match, bot);
+    }
     return;
   }
-  submitWord(ctx, match, bot, { claimed: false, stage, word: wrongWord(ctx, match.question()) });
+  judgeWord(ctx, match, bot, { claimed: false, stage, word: wrongWord(ctx, match.question()) });
   later(ctx, match, answerDelay(ctx), () => attempt(ctx, match, bot, stage), { isTry: true });
 }
 
@@ -88,8 +88,7 @@ export function botsOnStart(ctx, match) {
   for (const bot of match.bots()) maybeChat(ctx, match, bot, clientCountdownSeconds, bots.greetings);
 }
 
-// A question goes up on the players' screens `lead` seconds from now.
-export function cancelBotTries(ctx, match) {
+function cancelBotTries(ctx, match) {
   for (const handle of match.tryTimers) {
     ctx.timers.cancel(handle);
     match.timers.delete(handle);
@@ -97,6 +96,7 @@ export function cancelBotTries(ctx, match) {
   match.tryTimers.clear();
 }
 
+// A question goes up on the players' screens `lead` seconds from now.
 export function botsOnQuestion(ctx, match, lead) {
   const stage = match.stage;
   for (const bot of match.bots()) {
@@ -104,6 +104,11 @@ export function botsOnQuestion(ctx, match, lead) {
   }
 }
 
-export function botsOnWin(ctx, match, winner) {
+// Somebody won the current question: the bots drop their tries at it, and unless that was the
+// last one they go for the next, which appears after the reveal.
+export function botsOnQuestionWon(ctx, match, winner) {
+  cancelBotTries(ctx, match);
+  if (match.finished) return;
   if (winner.bot) maybeChat(ctx, match, winner, 0, ctx.settings.bots.winLines);
+  botsOnQuestion(ctx, match, ctx.settings.clientRevealSeconds);
 }

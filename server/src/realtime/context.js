@@ -26,6 +26,7 @@ export function createContext({ services, settings, log, random = Math.random })
     random,
     now: () => performance.now() / 1000,
     nextMatchId: 1,
+    nextBotSerial: 1,
     matchingTimer: null,
     closed: false,
   };

@@ -1,11 +1,11 @@
-// The race: a formed match, the words players send ("gM", judged here), the match chat ("gC"),
+// The race: a formed match, the words players send ("gM", judged in race.js), the match chat ("gC"),
 // answer views paid with coins ("gA") and players leaving ("eG", "eR").
 
 import { Match } from './match.js';
 import { buildQuestionPool, drawQuestions } from './questions.js';
 import { parseObject, readText, readInt, chatText } from './payload.js';
-import { broadcastLobby } from './lobby.js';
-import { botsOnQuestion, botsOnStart, botsOnWin, cancelBotTries } from './bots.js';
+import { judgeWord, sayInMatch } from './race.js';
+import { botsOnQuestion, botsOnQuestionWon, botsOnStart } from './bots.js';
 
 export function startMatch(ctx, players, { friendly }) {
   const questions = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
@@ -17,7 +17,7 @@ export function startMatch(ctx, players, { friendly }) {
   }
   ctx.state.addMatch(match);
   // Those still waiting see the count drop; the players leaving for a match are not announced.
-  if (leftLobby > 0) broadcastLobby(ctx, 'wW', { c: ctx.state.lobbyCount });
+  if (leftLobby > 0) ctx.state.broadcastToLobby('wW', { c: ctx.state.lobbyCount });
   match.broadcast('md', match.foundPayload());
   const kind = friendly ? 'friend match' : 'match';
   ctx.log.info(`${kind} ${match.id} formed: ${players.map((p) => p.nickname).join(', ')}`);
@@ -63,48 +63,9 @@ function ownsMemberId(ctx, player, encoded) {
   return id !== null && id !== undefined && String(id) === String(player.memberId);
 }
 
-function chatLine(player, text) {
-  return `${player.nickname} : ${text}`;
-}
-
-export function sayInMatch(match, player, text) {
-  match.broadcast('gC', chatLine(player, text));
-}
-
-// Both people and bots come through here. The first right word for the current question wins it;
-// words arriving after the last question still get their late mark or chat line.
-export function submitWord(ctx, match, player, { claimed, stage, word }) {
-  if (!match.has(player)) return;
-  if (claimed && !match.finished && stage === match.stage && word === match.question().answer) {
-    const announcement = match.award(player);
-    addScore(ctx, player);
-    match.broadcast('N', announcement);
-    cancelBotTries(ctx, match);
-    if (!match.finished) {
-      botsOnWin(ctx, match, player);
-      botsOnQuestion(ctx, match, ctx.settings.clientRevealSeconds);
-    }
-    return;
-  }
-  const line = chatLine(player, word);
-  if (claimed && stage < match.stage && word === match.question(stage)?.answer) {
-    // Right, but somebody else was first.
-    player.send('gML', { n: player.nickname, m: line });
-    match.broadcast('gM', line, player);
-    return;
-  }
-  match.broadcast('gM', line);
-}
-
-function addScore(ctx, player) {
-  if (player.bot) return;
-  try {
-    const score = ctx.services.members.addScore(player.memberId, 1);
-    if (Number.isSafeInteger(score)) player.score = score;
-  } catch (error) {
-    // The race goes on; only the stored total misses this point.
-    ctx.log.error(`could not add a point for ${player.nickname}: ${error?.message ?? error}`);
-  }
+// A person's word; a win sends the bots on to the next question.
+function submitWord(ctx, match, player, entry) {
+  if (judgeWord(ctx, match, player, entry)) botsOnQuestionWon(ctx, match, player);
 }
 
 // "gM": {"a": 1, "s", "m", "i", "t"} claims the current question; {"a": 0, "m", "t"} is a wrong or

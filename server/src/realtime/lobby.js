@@ -4,10 +4,6 @@ import { Player } from './player.js';
 import { parseObject, readText, chatText } from './payload.js';
 import { leaveMatch } from './game.js';
 
-export function broadcastLobby(ctx, event, payload) {
-  for (const p of ctx.state.lobbyPlayers()) p.send(event, payload);
-}
-
 function findMember(ctx, nickname) {
   try {
     return ctx.services.members.findByNickname(nickname) ?? null;
@@ -49,13 +45,13 @@ export function enterWaitingRoom(ctx, socket, arg) {
   player.score = Number.isSafeInteger(member.score) ? member.score : 0;
   ctx.state.hold(player);
   ctx.state.enterLobby(player);
-  broadcastLobby(ctx, 'wrJ', { n: nickname, c: ctx.state.lobbyCount });
+  ctx.state.broadcastToLobby('wrJ', { n: nickname, c: ctx.state.lobbyCount });
   player.send('tP', { c: ctx.state.connectionCount });
 }
 
 // A player who closes the waiting room (or loses the connection) is announced with "wrL".
 export function leaveLobby(ctx, player) {
-  if (ctx.state.leaveLobby(player)) broadcastLobby(ctx, 'wrL', { n: player.nickname, c: ctx.state.lobbyCount });
+  if (ctx.state.leaveLobby(player)) ctx.state.broadcastToLobby('wrL', { n: player.nickname, c: ctx.state.lobbyCount });
 }
 
 // "wrM": the chat text itself, relayed to the whole room as "nickname : message".
@@ -63,5 +59,5 @@ export function lobbyChat(ctx, player, arg) {
   if (!ctx.state.inLobby(player)) return;
   const text = chatText(arg, ctx.settings.chatMaxLength);
   if (text === null) return;
-  broadcastLobby(ctx, 'wrM', `${player.nickname} : ${text}`);
+  ctx.state.broadcastToLobby('wrM', `${player.nickname} : ${text}`);
 }

@@ -1,7 +1,7 @@
 // The lobby and match state of the realtime server, in one place and behind this one interface,
 // so that it can move to a shared store when the server runs on more than one machine (README.md).
-// It only keeps records; the rules of the lobby, matching, invitations and the race live in the
-// modules that call it.
+// It keeps records and reaches everybody in the waiting room; the rules of the lobby, matching,
+// invitations and the race live in the modules that call it.
 
 export class RealtimeState {
   #connections = 0;
@@ -62,6 +62,10 @@ export class RealtimeState {
 
   get lobbyCount() {
     return this.#lobby.size;
+  }
+
+  broadcastToLobby(event, payload) {
+    for (const p of this.#lobby.values()) p.send(event, payload);
   }
 
   // Random matching.

@@ -175,6 +175,40 @@ TEST_F(WidgetTest, ScrollRequestsThatAreNotNumbersLeaveTheContentWhereItIs)
     EXPECT_FALSE(view->isScrolling());
 }
 
+TEST_F(WidgetTest, TheWheelScrollsTheViewUnderThePointerWithinItsEnds)
+{
+    ScrollView* list = ScrollView::create();
+    list->setContentSize(Size(400, 400));
+    list->setInnerContainerSize(Size(400, 1400));
+    scene->addChild(list);
+    ScrollView* strip = ScrollView::create(); // in front, sideways only
+    strip->setDirection(ScrollDirection::Horizontal);
+    strip->setPosition(0, 300);
+    strip->setContentSize(Size(400, 100));
+    strip->setInnerContainerSize(Size(1000, 100));
+    scene->addChild(strip);
+
+    EXPECT_EQ(ScrollView::at(scene, Vec2(200, 350)), strip);
+    EXPECT_EQ(ScrollView::at(scene, Vec2(200, 100)), list);
+    EXPECT_EQ(ScrollView::at(scene, Vec2(500, 100)), nullptr);
+    strip->setVisible(false);
+    EXPECT_EQ(ScrollView::at(scene, Vec2(200, 350)), list);
+    list->setTouchEnabled(false);
+    EXPECT_EQ(ScrollView::at(scene, Vec2(200, 100)), nullptr);
+
+    Node* content = list->getInnerContainer();
+    ASSERT_NEAR(content->getPositionY(), -1000, 1e-3); // the top shows first
+    list->scrollBy(Vec2(50, 300));
+    EXPECT_EQ(content->getPosition(), Vec2(0, -700)) << "a vertical list moves only up and down";
+    list->scrollBy(Vec2(0, 5000));
+    EXPECT_EQ(content->getPosition(), Vec2(0, 0)) << "and stops at its bottom";
+    strip->getInnerContainer()->setPosition(0, 0);
+    strip->scrollBy(Vec2(-250, 40));
+    EXPECT_EQ(strip->getInnerContainer()->getPosition(), Vec2(-250, 0));
+    strip->scrollBy(Vec2(-1000, 0));
+    EXPECT_EQ(strip->getInnerContainer()->getPosition(), Vec2(-600, 0));
+}
+
 TEST_F(WidgetTest, ProgressTimerTakesNoPercentageThatIsNotANumber)
 {
     ProgressTimer* bar = ProgressTimer::create(Sprite::create(image("bar.png", 10, 2)));

@@ -34,6 +34,8 @@ protected:
         box->setMaxLength(4);
         box->setDelegate(&recorder);
         box->beginEditing();
+        // What the system's input method delivers, letter for letter.
+        entry.setLayout(TextEntry::Layout::Latin);
     }
     ~TextEntryTest() override
     {
@@ -80,27 +82,111 @@ TEST_F(TextEntryTest, BackspaceTakesWholeCharactersAndLeavesCompositionToTheInpu
     EXPECT_EQ(recorder.events.size(), 3u);
 }
 
-TEST_F(TextEntryTest, EnterEndsWithTheReturnActionOnceTheSyllableIsCommitted)
+TEST_F(TextEntryTest, EnterCommitsTheSyllableBeingComposedAndSubmitsAtOnce)
 {
-    entry.compose("하");
+    entry.commit("호랑");
+    entry.compose("이");
     entry.pressReturn();
-    EXPECT_TRUE(box->isEditing()) << "the input method commits first";
-    entry.commit("하");
-    entry.pressReturn();
-    EXPECT_FALSE(box->isEditing());
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed:하", "return", "ended:3"}));
+    EXPECT_FALSE(box->isEditing()) << "one Enter submits, as on a phone";
+    entry.commit("이"); // the input method's own late commit adds nothing
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed:호랑", "changed:호랑이", "return", "ended:3"}));
 }
 
-TEST_F(TextEntryTest, ATouchOutsideTheBoxEndsTheEditAndOneInsideDoesNot)
+TEST_F(TextEntryTest, ATouchCommitsTheSyllableAndEndsTheEditOnlyOutsideTheBox)
 {
     entry.touchBeganAt({360, 600});
     entry.touchBeganAt({165, 635});
     EXPECT_TRUE(box->isEditing());
+    entry.compose("가");
+    entry.touchBeganAt({360, 600});
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(box->getText(), "가") << "a touch inside commits too";
+    entry.commit("가");
+    EXPECT_EQ(box->getText(), "가") << "and the input method's own commit of it is not added twice";
     entry.compose("ㄱ");
     entry.touchBeganAt({360, 700});
     EXPECT_FALSE(box->isEditing());
     EXPECT_TRUE(entry.composition().empty());
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"ended:0"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed:가", "changed:가ㄱ", "ended:0"}));
+}
+
+TEST_F(TextEntryTest, TheBuiltInComposerTurnsLatinLettersIntoSyllables)
+{
+    entry.setLayout(TextEntry::Layout::Hangul);
+    for (const char* key : {"d", "k", "s", "s", "u", "d"})
+        entry.commit(key);
+    EXPECT_EQ(box->getText(), "안") << "the syllable being composed is not the box's yet";
+    EXPECT_EQ(entry.composition(), "녕");
+    EXPECT_GT(entry.compositionRect().size.width, 0);
+
+    entry.backspace();
+    EXPECT_EQ(entry.composition(), "녀");
+    entry.toggleLayout(); // switching commits
+    EXPECT_EQ(box->getText(), "안녀");
+    entry.commit("d");
+    EXPECT_EQ(box->getText(), "안녀d");
+    entry.toggleLayout();
+    entry.commit("r");
+    entry.compose("한"); // a system input method starts composing: its text wins
+    EXPECT_EQ(box->getText(), "안녀dㄱ");
+    EXPECT_EQ(entry.composition(), "한");
+}
+
+TEST_F(TextEntryTest, EndingTheEditAnyWayKeepsTheSyllable)
+{
+    // The window hands the committer to the edit box; the game's own end of
+    // the edit then commits too.
+    engine::EditBox::setKeyboardCommitter([this] { entry.commitPending(); });
+    entry.setLayout(TextEntry::Layout::Hangul);
+    for (const char* key : {"g", "k", "s"})
+        entry.commit(key);
+    box->endEditing(engine::EditBoxEndAction::Unknown);
+    engine::EditBox::setKeyboardCommitter(nullptr);
+    EXPECT_EQ(box->getText(), "한");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed:한", "ended:0"}));
+}
+
+TEST_F(TextEntryTest, PastedTextIsOneLineWithinTheLimit)
+{
+    box->setMaxLength(7);
+    entry.commit("가");
+    entry.paste("나다\n라마바사아");
+    EXPECT_EQ(box->getText(), "가나다 라마바");
+    entry.paste("자");
+    EXPECT_EQ(box->getText(), "가나다 라마바");
+}
+
+TEST_F(TextEntryTest, TheCaretBlinksAndStaysInsideTheBox)
+{
+    ASSERT_TRUE(entry.caretShown());
+    entry.updateCaret(10.0);
+    EXPECT_FALSE(entry.updateCaret(10.49));
+    EXPECT_TRUE(entry.updateCaret(10.51));
+    EXPECT_FALSE(entry.caretShown());
+    EXPECT_TRUE(entry.updateCaret(11.01));
+    EXPECT_TRUE(entry.caretShown());
+    entry.commit("a");
+    entry.updateCaret(11.3);
+    EXPECT_TRUE(entry.caretShown()) << "typing restarts the blink";
+
+    const engine::Rect boxRect = box->getWorldBoundingBox();
+    for (const std::string text : {"", "abcd"}) {
+        engine::EditBox::keyboardReplaceText(text);
+        const engine::Rect caret = entry.caretRect();
+        SCOPED_TRACE(text);
+        EXPECT_GE(caret.minX(), boxRect.minX());
+        EXPECT_LE(caret.maxX(), boxRect.maxX());
+        EXPECT_GE(caret.minY(), boxRect.minY());
+        EXPECT_LE(caret.maxY(), boxRect.maxY());
+    }
+    // A blink redraws the caret alone: far less than the box.
+    const engine::Rect caret = entry.caretRect();
+    EXPECT_LT(caret.size.width * caret.size.height, boxRect.size.width * boxRect.size.height / 20);
+
+    box->endEditing(engine::EditBoxEndAction::Unknown);
+    entry.updateCaret(12);
+    EXPECT_FALSE(entry.caretShown());
+    EXPECT_EQ(entry.decorationRect().size.width, 0);
 }
 
 TEST_F(TextEntryTest, ComposingTextIsDrawnAfterTheBoxText)

@@ -322,15 +322,36 @@ TEST_F(WindowTest, ShowsTheDriversFrameAndPlaysWithTheRealMouseAndKeyboard)
     EXPECT_TRUE(game->waitForStatus("alert done 7"));
     EXPECT_FALSE(game->send("dialogs")["dialogs"].size());
 
-    // Typing into the edit box, ended by Enter with the return action.
+    // Korean typed with no input method of the system: the built-in composer
+    // makes syllables of the Latin keys, and Enter submits the one still
+    // being composed with the rest.
     clickDesign(360, 600);
     EXPECT_TRUE(game->waitForStatus("began"));
-    ASSERT_TRUE(xdotool(display->name(), {"type", "--delay", "20", "ab1"}));
-    EXPECT_TRUE(game->waitForStatus("changed:ab1"));
-    key("BackSpace");
-    EXPECT_TRUE(game->waitForStatus("changed:ab"));
+    ASSERT_TRUE(xdotool(display->name(), {"type", "--delay", "20", "dkssud"}));
+    EXPECT_TRUE(game->waitForStatus("changed:안"));
     key("Return");
-    EXPECT_TRUE(game->waitForStatus("return,ended:ab"));
+    EXPECT_TRUE(game->waitForStatus("return,ended:안녕"));
+
+    // A click elsewhere while a syllable is being composed keeps the syllable.
+    clickDesign(360, 600);
+    EXPECT_TRUE(game->waitForStatus("began"));
+    key("BackSpace");
+    key("BackSpace");
+    EXPECT_TRUE(game->waitForStatus("changed:"));
+    ASSERT_TRUE(xdotool(display->name(), {"type", "--delay", "20", "gks"}));
+    clickDesign(360, 300);
+    EXPECT_TRUE(game->waitForStatus("ended:한"));
+
+    // Shift+Space switches to Latin letters; Backspace takes whole characters.
+    clickDesign(360, 600);
+    EXPECT_TRUE(game->waitForStatus("began"));
+    key("shift+space");
+    ASSERT_TRUE(xdotool(display->name(), {"type", "--delay", "20", "ab1"}));
+    EXPECT_TRUE(game->waitForStatus("changed:한ab1"));
+    key("BackSpace");
+    EXPECT_TRUE(game->waitForStatus("changed:한ab"));
+    key("Return");
+    EXPECT_TRUE(game->waitForStatus("return,ended:한ab"));
 
     // Escape is the back key: nothing on the gallery listens, so the host hears
     // it, and the main menu's screen code asks the Java activity to exit.
