@@ -3,9 +3,10 @@
 //
 // - How soon a question's announcement reaches the screen: a peer of our
 //   own sends "N" over a real Socket.IO connection; we count the frames from
-//   asking for it until the revealed answer is drawn (the aim is the first
-//   frame after it arrived), and from the reveal until the next question is
-//   drawn (the reveal lasts 1.7 s by design: 102 frames at 60 per second).
+//   asking for it (the round trip included) and from the frame that delivered
+//   it until the revealed answer is drawn (the aim is 1: drawn by that same
+//   frame), and from the reveal until the next question is drawn (the reveal
+//   lasts 1.7 s by design: about 102 frames at 60 per second).
 // - What a frame of a busy race costs: sixteen tiles being tapped, wrong
 //   words judged and chat lines arriving several times a second, against an
 //   idle frame of the same screen, both as engine-thread CPU time per frame.
@@ -28,6 +29,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/ui/Menu.h"
 #include "engine/scene/ui/MenuItem.h"
 
 #include <benchmark/benchmark.h>
@@ -96,6 +98,7 @@ public:
     // One frame; true when it drew.
     bool frame()
     {
+        ++m_frames;
         engine::Director& director = engine::Director::getInstance();
         director.mainLoop(SceneHarness::kFrame);
         if (director.getVisualChangeCount() != m_drawnChanges) {
@@ -130,11 +133,27 @@ public:
     void onKDSocketI_Message(engine::SIOClient*, const std::string&) override {}
     void onKDSocketI_Close(engine::SIOClient*) override {}
     void onKDSocketI_Error(engine::SIOClient*, const std::string&) override {}
-    void onKDSocketI_fireEventToScript(engine::SIOClient*, const std::string& name, const std::string&) override
+    void onKDSocketI_fireEventToScript(engine::SIOClient* client, const std::string& name,
+                                       const std::string& data) override
     {
         if (name == "connect")
             m_connected = true;
+        if (name == "N")
+            announcedInFrame = m_frames;
+        if (m_race)
+            m_race->onKDSocketI_fireEventToScript(client, name, data);
     }
+
+    // Puts this object between the connection and the race, to see when "N" is delivered.
+    void watchRace()
+    {
+        m_race = race();
+        KDSocketIO::getInstance()->setDelegate(this);
+    }
+
+    // The number of the frame that delivered the last "N".
+    uint64_t announcedInFrame = 0;
+    uint64_t framesRun() const { return m_frames; }
 
 private:
     static void fillStores()
@@ -168,6 +187,8 @@ private:
     engine::Renderer m_renderer;
     uint64_t m_drawnChanges = UINT64_MAX;
     bool m_connected = false;
+    uint64_t m_frames = 0;
+    MultiGameScene* m_race = nullptr; // not owned; the running race once watched
     TestProcess m_peer{{"node", std::string(BL_MULTI_PEERS_DIR) + "/push_peer.mjs"}};
 };
 
@@ -178,8 +199,9 @@ void BM_AnnouncementToScreen(benchmark::State& state)
         state.SkipWithError("the race or its peer did not start");
         return;
     }
-    // The race took the connection over; its events come to it directly.
+    bench.watchRace();
     int worstToReveal = 0;
+    int worstArrivalToReveal = 0;
     int worstRevealToNext = 0;
     int question = 1;
     for (auto _ : state) {
@@ -211,12 +233,16 @@ void BM_AnnouncementToScreen(benchmark::State& state)
             return;
         }
         worstToReveal = std::max(worstToReveal, frames);
+        // 1: drawn by the frame that delivered it.
+        const uint64_t revealFrame = bench.framesRun() - static_cast<uint64_t>(afterReveal);
+        worstArrivalToReveal = std::max(worstArrivalToReveal, static_cast<int>(revealFrame - bench.announcedInFrame + 1));
         worstRevealToNext = std::max(worstRevealToNext, afterReveal);
         ++question;
         if (question > 18)
             question = 1;
     }
     state.counters["push_to_reveal_drawn_frames"] = worstToReveal;
+    state.counters["arrival_to_reveal_drawn_frames"] = worstArrivalToReveal;
     state.counters["reveal_to_next_question_drawn_frames"] = worstRevealToNext;
 }
 
