@@ -2,13 +2,20 @@
 #   make play   start the dev stack and the game (a window, or the headless demo without a display)
 #   make test   install what is missing, build, and run every test
 #   make bench  build optimised and run the benchmarks
+#   make test-tsan  the tests with worker threads under ThreadSanitizer (CI runs it after make test)
+#   make tidy   clang-tidy over the engine, the game and the platform
 
 JOBS ?= $(shell nproc)
 # Node.js 20 from the npm registry where the system's is older (scripts/setup.sh).
 export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
-CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
+CTEST_FLAGS ?= --output-on-failure --timeout 120 -j $(JOBS)
 
-.PHONY: play test bench setup build-dev build-asan build-release test-cpp test-asan test-server test-e2e clean
+# The tests whose code runs worker threads (CTest label "threads").
+TSAN_TARGETS := engine_base_tests engine_services_tests engine_audio_sdl_tests engine_network_http_tests \
+	engine_network_socketio_tests engine_context_tests game_net_exchange_test game_multi_socketio_tests \
+	game_image_down_tests
+
+.PHONY: play test bench setup build-dev build-asan build-tsan build-release test-cpp test-asan test-tsan test-server tidy clean
 
 setup:
 	@bash scripts/setup.sh
@@ -21,6 +28,10 @@ build-asan: setup
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
+build-tsan: setup
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
+
 build-release: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
@@ -31,13 +42,13 @@ test-cpp: build-dev
 test-asan: build-asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
+test-tsan: build-tsan
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest $(CTEST_FLAGS) -L threads
+
 test-server: setup
-	@if [ -f server/package.json ]; then npm --prefix server test; fi
+	npm --prefix server test
 
-test-e2e: build-dev test-server
-	@if [ -f tests/e2e/run.sh ]; then bash tests/e2e/run.sh build/dev; fi
-
-test: test-cpp test-asan test-server test-e2e
+test: test-cpp test-asan test-server
 	@echo "all tests passed"
 
 bench: build-release
@@ -45,6 +56,9 @@ bench: build-release
 
 play: build-release
 	@bash scripts/play.sh build/release
+
+tidy: build-dev
+	run-clang-tidy -quiet -p build/dev -j $(JOBS) '^$(CURDIR)/(engine|Classes|platform)/.*\.cpp$$'
 
 clean:
 	rm -rf build

@@ -3,6 +3,8 @@
 option(BRIGHTLEAF_BUILD_TESTS "Build the tests" ON)
 option(BRIGHTLEAF_BUILD_BENCHMARKS "Build the benchmarks" OFF)
 option(BRIGHTLEAF_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(BRIGHTLEAF_THREAD_SANITIZE "Build with ThreadSanitizer" OFF)
+option(BRIGHTLEAF_WERROR "Treat compiler warnings as errors" OFF)
 
 find_program(BRIGHTLEAF_CCACHE ccache)
 if(BRIGHTLEAF_CCACHE)
@@ -11,10 +13,23 @@ if(BRIGHTLEAF_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+if(BRIGHTLEAF_WERROR)
+    add_compile_options(-Werror)
+endif()
+# The game also ships as a shared library (the Android shell loads it), so
+# every static library of it is built position-independent.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 if(BRIGHTLEAF_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+endif()
+if(BRIGHTLEAF_THREAD_SANITIZE)
+    if(BRIGHTLEAF_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer cannot share a build")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 find_package(Threads REQUIRED)

@@ -4,9 +4,7 @@
 
 #include "platform/GameLauncher.h"
 #include "platform/LaunchOptions.h"
-#ifdef BRIGHTLEAF_WINDOW
 #include "platform/desktop/DesktopGame.h"
-#endif
 #include "platform/headless/Demo.h"
 #include "platform/headless/Driver.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -45,14 +43,8 @@ int main(int argc, char** argv)
         std::cout << launchUsage();
         return 0;
     }
-    if (!options.headless) {
-#ifdef BRIGHTLEAF_WINDOW
+    if (!options.headless)
         return runDesktopGame(options);
-#else
-        std::fprintf(stderr, "brightleaf: this build has no window; run it with --headless\n");
-        return 2;
-#endif
-    }
 
     GameLauncher game(options);
     HeadlessRunner runner(game.host());

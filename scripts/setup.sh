@@ -14,6 +14,7 @@ packages=(
     libpixman-1-dev
     python3 python3-pil sox lame
     xvfb xdotool x11-apps
+    default-jdk-headless
     nodejs npm
 )
 

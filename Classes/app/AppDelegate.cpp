@@ -1,8 +1,12 @@
 #include "app/AppDelegate.h"
 
+#include "app/KDBase64.h"
 #include "app/KDEnvironment.h"
+#include "app/KDUtils.h"
 #include "app/SceneTags.h"
+#include "multi/KDSocketIO.h"
 #include "multi/MultiGameScene.h"
+#include "net/GameStores.h"
 #include "start/IntroScene.h"
 
 #include "engine/scene/Director.h"
@@ -58,4 +62,13 @@ void AppDelegate::applicationWillEnterForeground()
     // (its layer carries the tag checked here).
     if (auto* race = dynamic_cast<MultiGameScene*>(runningSceneLayer(kTagMultiGameScene)))
         race->startActionPauseFalse();
+}
+
+void AppDelegate::releaseGameState()
+{
+    KDSocketIO::releaseInstance();
+    KDEnvironment::releaseInstance();
+    KDUtils::releaseInstance();
+    KDBase64::releaseInstance();
+    resetGameStores();
 }

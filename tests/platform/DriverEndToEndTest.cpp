@@ -371,7 +371,8 @@ namespace {
 
 TEST(DriverProgramTest, TheDemoWritesAScreenshotPerScreenReached)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "brightleaf-e2e-demo";
+    // Of this process alone: other test runs on the machine shoot demos too.
+    const auto dir = std::filesystem::temp_directory_path() / ("brightleaf-e2e-demo-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string errors;
     // No game server here: the demo gets as far as the loading screen.

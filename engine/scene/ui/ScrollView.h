@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/events/Touch.h"
+#include "engine/scene/ui/WidgetTouches.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ enum class ScrollDirection { None, Vertical, Horizontal, Both };
 //
 // Percentages: vertical 0 shows the top of the content, 100 its bottom;
 // horizontal 0 shows the left end, 100 the right end.
-class ScrollView : public Node {
+class ScrollView : public Node, private TouchTarget {
 public:
     static constexpr float kDragThreshold = 10;
 
@@ -103,9 +104,10 @@ private:
     ScrollView() = default;
     bool init() override;
 
-    bool onTouchBegan(const Touch& touch);
-    void onTouchMoved(const Touch& touch);
-    void onTouchEnded(const Touch& touch);
+    bool onTouchBegan(const Touch& touch) override;
+    void onTouchMoved(const Touch& touch) override;
+    void onTouchEnded(const Touch& touch) override;
+    void onTouchCancelled(const Touch& touch) override { onTouchEnded(touch); }
     void beginDrag(const Touch& touch);
     void dragTo(const Touch& touch);
     void endDrag();
@@ -117,7 +119,7 @@ private:
     void moveContainerTo(Vec2 position, float seconds, bool attenuated);
 
     Node* m_container = nullptr;         // a child; not owned here
-    TouchListener* m_listener = nullptr; // retained
+    WidgetTouches m_touches{*this, *this};
     ScrollDirection m_direction = ScrollDirection::Vertical;
     bool m_bounce = false;
     bool m_touchEnabled = true;

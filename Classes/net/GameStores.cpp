@@ -1,4 +1,4 @@
-#pragma once
+#include "net/GameStores.h"
 
 #include "net/AppsADSInfo.h"
 #include "net/AppsInfo.h"
@@ -8,9 +8,7 @@
 #include "net/StageInfo.h"
 #include "net/StartInfo.h"
 
-// Puts every game data store back to its value at process start, so that a
-// test sees nothing another test left behind.
-inline void resetGameStores()
+void resetGameStores()
 {
     MemberInfo::NickName.clear();
     MemberInfo::Coin = 0;

@@ -1,0 +1,1 @@
+# The coin economy: its sources are listed here as they are added.
