@@ -59,7 +59,9 @@ void MultiGameScene::onKDSocketI_fireEventToScript(engine::SIOClient*, const std
 
 void MultiGameScene::onChatLine(const std::string& data)
 {
-    addChatMessage(unquoted(data), kBlack);
+    // Data too short to hold a quoted line shows nothing.
+    if (data.size() >= 2)
+        addChatMessage(unquoted(data), kBlack);
 }
 
 void MultiGameScene::onLateWord(const std::string& data)

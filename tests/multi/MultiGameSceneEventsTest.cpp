@@ -204,6 +204,10 @@ TEST_F(RaceSceneTest, ChatIsSentFromTheBoxAndRelayedLinesLoseTheirQuotes)
     EXPECT_EQ(layer->getChatLines().at(layer->getChatLines().size() - 1)->getTextColor(), engine::Color4B(0, 0, 0, 255));
     deliver("gM", R"("다온 : 호랑가")");
     EXPECT_EQ(lastChatLine(layer), "다온 : 호랑가");
+    const size_t lines = layer->getChatLines().size();
+    deliver("gC", "\"");
+    deliver("gM", "");
+    EXPECT_EQ(layer->getChatLines().size(), lines);
 }
 
 TEST_F(RaceSceneTest, TheChatKeepsItsNewestNinetyNineLines)
