@@ -4,18 +4,20 @@
 #   make bench  build optimised and run the benchmarks
 #   make test-tsan  the tests with worker threads under ThreadSanitizer (CI runs it after make test)
 #   make tidy   clang-tidy over the engine, the game and the platform
+#   make fuzz   build the libFuzzer targets (clang) and run each for FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
 # Node.js 20 from the npm registry where the system's is older (scripts/setup.sh).
 export PATH := $(CURDIR)/.tools/node_modules/.bin:$(PATH)
 CTEST_FLAGS ?= --output-on-failure --timeout 120 -j $(JOBS)
+FUZZ_SECONDS ?= 60
 
 # The tests whose code runs worker threads (CTest label "threads").
 TSAN_TARGETS := engine_base_tests engine_services_tests engine_audio_sdl_tests engine_network_http_tests \
 	engine_network_socketio_tests engine_context_tests game_net_exchange_test game_multi_socketio_tests \
 	game_image_down_tests
 
-.PHONY: play test bench setup build-dev build-asan build-tsan build-release test-cpp test-asan test-tsan test-server tidy clean
+.PHONY: play test bench fuzz setup build-dev build-asan build-tsan build-release build-fuzz test-cpp test-asan test-tsan test-server test-fuzz tidy clean
 
 setup:
 	@bash scripts/setup.sh
@@ -36,6 +38,16 @@ build-release: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
+# The fuzz targets need clang with libFuzzer, which setup installs; only a
+# machine where it could not be installed skips them, and says so.
+build-fuzz: setup
+	@if printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
+		clang++ -fsanitize=fuzzer -x c++ -o /dev/null - 2>/dev/null; then \
+		cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target fuzzers -j $(JOBS); \
+	else \
+		echo "fuzz: SKIPPED: clang with libFuzzer is not installed and could not be (scripts/setup.sh)"; \
+	fi
+
 test-cpp: build-dev
 	cd build/dev && ctest $(CTEST_FLAGS)
 
@@ -48,8 +60,15 @@ test-tsan: build-tsan
 test-server: setup
 	npm --prefix server test
 
-test: test-cpp test-asan test-server
+# Every fuzz target over its seed corpus once: a regression check of seconds.
+test-fuzz: build-fuzz
+	@if [ -d build/fuzz/fuzz ]; then bash scripts/fuzz.sh build/fuzz replay; fi
+
+test: test-cpp test-asan test-server test-fuzz
 	@echo "all tests passed"
+
+fuzz: build-fuzz
+	@if [ -d build/fuzz/fuzz ]; then bash scripts/fuzz.sh build/fuzz run $(FUZZ_SECONDS); else exit 1; fi
 
 bench: build-release
 	@bash scripts/bench.sh build/release

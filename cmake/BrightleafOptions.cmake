@@ -32,6 +32,15 @@ if(BRIGHTLEAF_THREAD_SANITIZE)
     add_link_options(-fsanitize=thread)
 endif()
 
+# Fuzz targets (tests/fuzz, clang only): the whole tree is built with
+# coverage for libFuzzer and with the address and undefined-behaviour checks,
+# so that any fault an input provokes stops the run.
+option(BRIGHTLEAF_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(BRIGHTLEAF_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -38,13 +39,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brightleaf: %s\n", error->c_str());
         return 2;
     }
-    const LaunchOptions& options = std::get<LaunchOptions>(parsed);
+    LaunchOptions options = std::get<LaunchOptions>(parsed);
     if (options.help) {
         std::cout << launchUsage();
         return 0;
     }
     if (!options.headless)
         return runDesktopGame(options);
+
+    // Declared before the game, so it is removed only after the game has
+    // written its last settings into it.
+    std::optional<DemoDataDir> demoDataDir;
+    if (options.throwawayDataDir) {
+        demoDataDir.emplace();
+        if (demoDataDir->path().empty()) {
+            std::fprintf(stderr, "brightleaf: cannot make a data dir for the demo; pass --data-dir\n");
+            return 2;
+        }
+        options.dataDir = demoDataDir->path();
+    }
 
     GameLauncher game(options);
     HeadlessRunner runner(game.host());

@@ -69,6 +69,7 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && has_window; then
 else
     demo_dir="$build/demo"
     mkdir -p "$demo_dir"
-    "$game" --headless --demo "$demo_dir" --data-dir "$data_dir/client" {server_input}>&-
+    # The demo plays as a throwaway member of its own, not on the player's profile.
+    "$game" --headless --demo "$demo_dir" {server_input}>&-
     echo "play: no display here; the headless demo wrote its screenshots to $demo_dir"
 fi

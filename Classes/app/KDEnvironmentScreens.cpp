@@ -1,14 +1,16 @@
 // KDEnvironment's screen-code table: what the back key does, which buttons
 // the wait overlay switches off, and where the house offerwall's install
-// credit goes. Rows whose screens are not in the game yet do nothing.
+// credit goes. A code the table does not name does nothing.
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
 #include "multi/MultiGameScene.h"
 #include "single/GameScene.h"
+#include "single/ResultScene.h"
 #include "single/StageScene.h"
 #include "start/MainScene.h"
+#include "start/Start.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -123,16 +125,24 @@ void KDEnvironment::backPressed()
             engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
         return;
     case 4001:
-        if (mainLayer(kTagResultScene))
+        // Leaving while the stage update runs would drop the server's new stage.
+        if (auto* result = dynamic_cast<ResultScene*>(mainLayer(kTagResultScene)); result && !result->isUpdating())
             engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
         return;
+    // While a purchase runs the server may already have taken the coins: the
+    // press waits for the reply, which shows what was bought.
     case 3002:
-        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)); game && !game->isPurchasing())
             game->answerDialogCloseBtnCallBack(nullptr);
         return;
     case 3005:
-        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)); game && !game->isPurchasing())
             game->hintDialogCloseBtnCallBack(nullptr);
+        return;
+    case 5001:
+        // The notice image of the start popups: the back key is its close button.
+        if (auto* menu = dynamic_cast<MainScene*>(mainLayer(kTagMainScene)); menu && menu->getStart())
+            menu->getStart()->closeBtnCallBack(nullptr);
         return;
     case 7001:
         if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
@@ -151,14 +161,12 @@ void KDEnvironment::backPressed()
             race->onKDPopupCancel(MultiGameScene::kLeavePopupTag);
         return;
 
-    // Rows wired as their screens join the game: the start popups, the
-    // waiting room, the multiplayer game and the coin layers. Until then the
-    // press changes nothing.
+    // Rows wired as their screens join the game: the waiting room, the
+    // multiplayer game and the coin layers. Until then the press changes nothing.
     case 2002:
     case 2003:
     case 3003:
     case 3004:
-    case 5001:
     case 6001:
     case 6002:
     case 6003:

@@ -104,6 +104,8 @@ public:
     const std::string& getTypedAnswer() const { return m_typedAnswer; }
     bool isAnswerShown() const { return m_answerShown; }
     bool isHintShown() const { return m_hintShown; }
+    // A hint or answer request is on its way; its reply decides what shows.
+    bool isPurchasing() const { return m_purchasing; }
     engine::EditBox* getAnswerEditBox() const { return m_answerEditBox; }
     engine::MenuItemImage* getCheckButton() const { return m_checkButton; }
     engine::MenuItemImage* getAnswerButton() const { return m_answerButton; }
@@ -150,6 +152,7 @@ private:
     bool m_buttonsDisabled = false;
     // An answer's feedback is playing: the check button and the edit box wait for it.
     bool m_feedbackRunning = false;
+    bool m_purchasing = false;
 
     KDPopup* m_popup = nullptr; // not owned; a child of this layer until it answers or is removed
     std::unique_ptr<Sp_UpdateShowAnswer> m_showAnswerRequest;

@@ -4,6 +4,7 @@
 #include "engine/base/BackgroundWorker.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/image/TextureCache.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpTransport.h"
@@ -46,6 +47,7 @@ void EngineContext::stop()
     HttpClient::destroyInstance();
     SocketIO::stopNetworkThread();
     BackgroundWorker::getInstance().stop();
+    PictureWorker::destroyInstance();
     engineThreadQueue().clear();
     Director::getInstance().reset();
 }

@@ -19,8 +19,8 @@ class HttpTransport;
 //
 // Taking down (`stop`, then the destructor), in this order:
 //   1. every worker is stopped and joined: the HTTP client's, the Socket.IO
-//      network thread (its connections end), the background worker. From
-//      here on only the engine thread runs;
+//      network thread (its connections end), the background worker, the
+//      picture worker. From here on only the engine thread runs;
 //   2. what the workers had queued for the engine thread is dropped;
 //   3. the scenes exit and are freed; timers, actions and listeners go;
 // then the owner releases the game's own state (its singletons refer to the

@@ -1,26 +1,19 @@
 #include "platform/android/AndroidGame.h"
 
 #include "app/JavaBridge.h"
-#include "app/KDEnvironment.h"
 #include "app/NativeCallbacks.h"
 #include "app/SceneTags.h"
-#include "engine/base/FileUtils.h"
-#include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 #include "engine/scene/events/KeyCode.h"
-#include "engine/services/UserDefault.h"
 #include "multi/KDSocketIO.h"
 #include "net/NetManager.h"
 
 AndroidGame::AndroidGame(JavaVM* vm, JNIEnv* env, jclass activityClass, const Settings& settings)
-    : m_activity(vm, env, activityClass)
+    : m_engine({settings.assetRoot, settings.writablePath, nullptr})
+    , m_activity(vm, env, activityClass)
 {
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(settings.assetRoot);
-    files.setWritablePath(settings.writablePath);
-    engine::UserDefault::getInstance().setFilePath(files.getWritablePath() + engine::UserDefault::fileName());
     NetManager::setBaseUrl(settings.server);
     KDSocketIO::setServerAddresses(settings.realtimeA, settings.realtimeB);
     JavaBridge::setActivity(&m_activity);
@@ -29,12 +22,10 @@ AndroidGame::AndroidGame(JavaVM* vm, JNIEnv* env, jclass activityClass, const Se
 
 AndroidGame::~AndroidGame()
 {
-    // Nothing may call into Java once the bridge is gone, and no reply may
-    // reach a scene once the scenes are gone.
-    engine::Director::getInstance().reset();
-    engine::HttpClient::destroyInstance();
-    KDEnvironment::releaseInstance();
-    engine::UserDefault::getInstance().flush();
+    // No reply may reach a scene once the scenes are gone, and nothing may
+    // call into Java once the bridge is gone.
+    m_engine.stop();
+    AppDelegate::releaseGameState();
     JavaBridge::setActivity(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "engine/context/EngineContext.h"
 #include "platform/android/JniActivity.h"
 
 #include <jni.h>
@@ -42,6 +43,7 @@ public:
     int sceneTag() const;
 
 private:
+    engine::EngineContext m_engine;
     JniActivity m_activity;
     AppDelegate m_app;
 };

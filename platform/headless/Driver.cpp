@@ -6,7 +6,9 @@
 #include "platform/headless/DriverArgs.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/headless/FrameRunner.h"
+#include "platform/headless/HostSandboxJson.h"
 #include "platform/headless/NodeReport.h"
+#include "platform/headless/RequestLine.h"
 #include "platform/host/Host.h"
 
 #include <json/json.h>
@@ -54,21 +56,18 @@ bool Driver::finished() const
 std::string Driver::handleLine(const std::string& line)
 {
     Json::Value request;
-    {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["failIfExtra"] = true;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        if (!reader->parse(line.data(), line.data() + line.size(), &request, &errors) || !request.isObject())
-            return writeLine(failure(Json::Value(), "a request is one JSON object per line"));
-    }
+    std::string refusal;
+    if (!RequestLine::parse(line, request, refusal))
+        return writeLine(failure(Json::Value(), refusal));
 
     const Json::Value id = request.get("id", Json::Value());
+    const size_t loggedBefore = m_host.log().size();
     try {
         Json::Value answer = dispatch(request);
         answer["id"] = id;
         answer["ok"] = true;
+        if (m_runner.ended())
+            answer["hostCalls"] = hostCallsSince(loggedBefore);
         return writeLine(answer);
     } catch (const DriverError& error) {
         return writeLine(failure(id, error.message));
@@ -77,6 +76,18 @@ std::string Driver::handleLine(const std::string& line)
     } catch (const std::exception& error) {
         return writeLine(failure(id, error.what()));
     }
+}
+
+Json::Value Driver::hostCallsSince(size_t index) const
+{
+    // The game ended its main loop during this request: what it asked of the
+    // Java activity on the way out (a store page, the exit) goes with the
+    // answer, since no later request can read the log.
+    const std::vector<HostCall>& log = m_host.log();
+    Json::Value calls(Json::arrayValue);
+    for (size_t i = index <= log.size() ? index : 0; i < log.size(); ++i)
+        calls.append(hostCallJson(log[i]));
+    return calls;
 }
 
 Json::Value Driver::dispatch(const Json::Value& request)

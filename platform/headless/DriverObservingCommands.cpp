@@ -12,6 +12,7 @@
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 #include "net/MultiGameInfoItem.h"
+#include "platform/headless/HostSandboxJson.h"
 #include "platform/headless/DriverArgs.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/host/Host.h"
@@ -132,13 +133,8 @@ void Driver::addObservingCommands()
     m_commands["hostLog"] = [this](const Json::Value& request) {
         const bool clear = optionalBool(request, "clear", false);
         Json::Value calls(Json::arrayValue);
-        for (const HostCall& call : m_host.log()) {
-            Json::Value entry(Json::objectValue);
-            entry["method"] = call.method;
-            entry["args"] = jniArgumentsJson(call.args);
-            entry["time"] = call.time;
-            calls.append(entry);
-        }
+        for (const HostCall& call : m_host.log())
+            calls.append(hostCallJson(call));
         if (clear)
             m_host.clearLog();
         Json::Value answer(Json::objectValue);

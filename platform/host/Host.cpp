@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -16,7 +17,13 @@
 
 namespace {
 
-constexpr const char* kProfileFile = "host_profile.json";
+// The host's own files live in a hidden folder of the data dir: the game
+// writes downloaded pictures into the data dir under names the server picks,
+// and refuses hidden ones, so no download can replace the player's identity.
+constexpr const char* kHostFolder = ".host/";
+constexpr const char* kProfileFile = "profile.json";
+// Where earlier builds kept the profile, beside the pictures.
+constexpr const char* kLegacyProfileFile = "host_profile.json";
 
 std::string key(const JniMethod& method)
 {
@@ -76,34 +83,66 @@ Host::~Host()
     *m_alive = false;
 }
 
+namespace {
+
+// The member id kept in a profile file; empty when there is none or it is unreadable.
+std::string memberIdIn(const std::string& path)
+{
+    const auto text = engine::FileUtils::getInstance().getStringFromFile(path);
+    if (!text)
+        return {};
+    Json::Value profile;
+    std::istringstream in(*text);
+    Json::CharReaderBuilder reader;
+    std::string errors;
+    if (!Json::parseFromStream(reader, in, &profile, &errors) || !profile.isObject() || !profile["memberId"].isString())
+        return {};
+    return profile["memberId"].asString();
+}
+
+bool writeProfile(const std::string& folder, const std::string& memberId)
+{
+    Json::Value profile(Json::objectValue);
+    profile["memberId"] = memberId;
+    Json::StreamWriterBuilder writer;
+    const std::string text = Json::writeString(writer, profile) + "\n";
+    const auto& files = engine::FileUtils::getInstance();
+    return files.createDirectories(folder) &&
+           files.writeDataToFileAtomically(folder + kProfileFile, text.data(), text.size());
+}
+
+} // namespace
+
+std::string Host::profilePath(const std::string& dataDir)
+{
+    return dataDir + kHostFolder + kProfileFile;
+}
+
 void Host::loadOrMakeMemberId()
 {
     if (!m_options.memberId.empty()) {
         m_memberId = m_options.memberId;
         return;
     }
-    const std::string path = m_options.dataDir + kProfileFile;
-    const auto& files = engine::FileUtils::getInstance();
-    if (auto text = files.getStringFromFile(path)) {
-        Json::Value profile;
-        std::istringstream in(*text);
-        Json::CharReaderBuilder reader;
-        std::string errors;
-        if (Json::parseFromStream(reader, in, &profile, &errors) && profile.isObject() &&
-            profile["memberId"].isString() && !profile["memberId"].asString().empty()) {
-            m_memberId = profile["memberId"].asString();
-            return;
-        }
+    const std::string folder = m_options.dataDir + kHostFolder;
+    m_memberId = memberIdIn(folder + kProfileFile);
+    if (!m_memberId.empty())
+        return;
+
+    // A profile of an earlier build moves into the host's folder, so the
+    // player stays the same member.
+    const std::string legacy = m_options.dataDir + kLegacyProfileFile;
+    m_memberId = memberIdIn(legacy);
+    if (!m_memberId.empty()) {
+        if (writeProfile(folder, m_memberId))
+            std::remove(legacy.c_str());
+        return;
     }
+
     // A new device: its id is made once and kept, so the player stays the same
     // player on the game server from run to run.
     m_memberId = randomMemberId();
-    Json::Value profile(Json::objectValue);
-    profile["memberId"] = m_memberId;
-    Json::StreamWriterBuilder writer;
-    const std::string text = Json::writeString(writer, profile) + "\n";
-    files.createDirectories(m_options.dataDir);
-    files.writeDataToFileAtomically(path, text.data(), text.size());
+    writeProfile(folder, m_memberId);
 }
 
 void Host::installHandlers()

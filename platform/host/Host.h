@@ -45,6 +45,8 @@ public:
                                                       const std::vector<JniArgument>& args) override;
 
     const std::string& memberId() const { return m_memberId; }
+    // Where the host keeps the member id it made for a data dir.
+    static std::string profilePath(const std::string& dataDir);
     const std::string& versionCode() const { return m_versionCode; }
     const std::string& packageName() const { return m_options.packageName; }
 

@@ -57,10 +57,10 @@ test('a first nickname is registered free, kept byte for byte and unique', async
   assert.equal((await register(a, '다른이름')).result, -400, 'renaming goes through the paid change');
   for (const bad of ['', '홍 길동', 'a+b', 'a%2Bb', 'abc_1', '여덟글자닉네임임']) assert.equal((await register(b, bad)).result, -400, bad);
 
-  // Decomposed jamo are other bytes than the precomposed syllable: another nickname.
-  const decomposed = '\u1100\u1161'; // 가 as two jamo
-  assert.equal((await register(b, decomposed)).result, 1);
-  assert.equal(stack.services.members.findById(b.id).nickname, decomposed);
+  // Decomposed jamo spell the same name: it is kept in NFC, and taken.
+  assert.equal((await register(b, '길동1'.normalize('NFD'))).result, -100);
+  assert.deepEqual(await register(b, '\u1100\u1161'), { result: 1, NickName: '가' }); // 가 as two jamo
+  assert.equal(stack.services.members.findById(b.id).nickname, '가');
   const info = (await post('Bright/Leaf/MemberInfo.jsp', `MemberID=${a.encoded}`)).json;
   assert.equal(info.NickName, '길동1');
   assert.equal(stack.services.members.findByNickname('길동1').memberId, a.id);
@@ -81,6 +81,22 @@ test('a nickname change costs 10 coins: -100 when taken, -200 when coins are sho
   assert.equal((await change(a, '또바꿈')).result, -200);
   assert.equal((await post('Bright/Leaf/MemberInfo.jsp', `MemberID=${a.encoded}`)).json.NickName, '새이름');
   assert.equal((await change(b, '에이')).result, 1, 'the old name is free again');
+});
+
+test('the server refuses what the client refuses, staff names and invisible characters included', async (t) => {
+  const { post, newMember } = await startTestStack(t, { settings: { startingCoins: 100 } });
+  const [a, b] = [await newMember(), await newMember()];
+  const register = async (m, name) => (await post('Bright/Leaf/UpdateNickName.jsp', `MemberID=${m.encoded}&NickName=${name}`)).json;
+  const change = async (m, name) => (await post('Bright/Leaf/UpdateNickNameChange.jsp', `MemberID=${m.encoded}&NickName=${name}`)).json;
+  for (const name of ['운영자', '나는야운영자', 'GM', '운영진', 'xGM1', '운영자'.normalize('NFD'), '길\u200b동', '길\u3164동']) {
+    assert.equal((await register(a, name)).result, -400, JSON.stringify(name));
+  }
+  assert.equal((await register(a, 'Gm12')).result, 1, 'a capital G with a small m passes');
+  assert.equal((await change(a, '운영진')).result, -400);
+  assert.equal(await coinOf(post, a), 100, 'a refused change costs nothing');
+  // NFD in, NFC kept: the other spelling of a taken name is taken.
+  assert.deepEqual(await change(a, '새이름'.normalize('NFD')), { result: 1, Coin: 90, NickName: '새이름' });
+  assert.equal((await register(b, '새이름')).result, -100);
 });
 
 test('offer credits take a positive Base64 amount up to the limit', async (t) => {

@@ -421,6 +421,19 @@ TEST_F(KDSocketIOPayloadTest, PayloadsArriveByteForByte)
     }
 }
 
+TEST(KDSocketIOTextTest, EventTextThatIsNotUtf8ReachesTheSceneRepaired)
+{
+    RecordingDelegate delegate;
+    KDSocketIO* io = KDSocketIO::getInstance();
+    io->setDelegate(&delegate);
+    io->fireEventToScript(nullptr, "wrM", "\xED\xB0\x80\xEC\x95\x88"); // a lone surrogate, then "안"
+    io->onMessage(nullptr, "a\xFF");
+    io->setDelegate(nullptr);
+    KDSocketIO::releaseInstance();
+    const std::vector<std::string> expected = {"event wrM \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD안", "message a\xEF\xBF\xBD"};
+    EXPECT_EQ(delegate.lines, expected);
+}
+
 TEST_F(KDSocketIOPayloadTest, APlainMessageReachesTheDelegateWithItsHandle)
 {
     io->emit("send", "안녕");

@@ -4,6 +4,7 @@
 #include "app/JavaBridge.h"
 #include "app/KDEnvironment.h"
 #include "platform/host/Host.h"
+#include "widgets/KDImageDownload.h"
 
 #include "engine/base/TaskQueue.h"
 #include "engine/scene/Director.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -98,6 +100,38 @@ TEST_F(HostTest, MemberIdIsMadeOncePerDataDirUnlessGiven)
     EXPECT_EQ(KDEnvironment::getInstance()->getPackageName(), "org.example.quiz");
     // The given id does not replace the one the device keeps.
     EXPECT_EQ(makeHost(options("a"))->memberId(), first);
+}
+
+TEST_F(HostTest, NoDownloadedPictureCanReplaceThePlayersIdentity)
+{
+    const HostOptions o = options("a");
+    const std::string first = makeHost(o)->memberId();
+    // A picture is written into the data dir under the last segment of its
+    // URL, whenever the game accepts that name. Every part of the profile's
+    // path, and the name earlier builds used for it, is tried.
+    std::vector<std::string> names = {"host_profile.json"};
+    const std::filesystem::path relative =
+        std::filesystem::path(Host::profilePath(o.dataDir)).lexically_relative(o.dataDir);
+    for (const auto& part : relative)
+        names.push_back(part.string());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        if (!KDImageDownload::cacheFileName("http://127.0.0.1:1/icons/" + name))
+            continue;
+        std::ofstream(o.dataDir + name, std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n not a profile";
+        EXPECT_EQ(makeHost(o)->memberId(), first);
+    }
+}
+
+TEST_F(HostTest, AProfileOfAnEarlierBuildKeepsItsMember)
+{
+    const HostOptions o = options("a");
+    std::filesystem::create_directories(o.dataDir);
+    std::ofstream(o.dataDir + "host_profile.json") << R"({"memberId": "kept-7"})";
+    EXPECT_EQ(makeHost(o)->memberId(), "kept-7");
+    EXPECT_FALSE(std::filesystem::exists(o.dataDir + "host_profile.json"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Host::profilePath(o.dataDir)));
+    EXPECT_EQ(makeHost(o)->memberId(), "kept-7");
 }
 
 TEST_F(HostTest, PermissionRequestStartsTheGameAtTheNextFrameUnlessAutoStartIsOff)
@@ -231,9 +265,18 @@ TEST_F(HostTest, CallbacksPostedByAHostThatIsGoneDoNothing)
 {
     auto host = makeHost(options());
     KDEnvironment::JniAndroid_M_Authority();
+    ASSERT_EQ(engine::engineThreadQueue().pendingCount(), 1u) << "the start is posted, not run inside the call";
     JavaBridge::setActivity(nullptr);
     host.reset();
-    nextFrame();
+
+    // The next host sees nothing of the one that went: no callback is
+    // delivered or logged (under the sanitizers, nothing touches freed memory).
+    HostOptions quiet = options("b");
+    quiet.autoStart = false;
+    auto next = makeHost(quiet);
+    EXPECT_EQ(engine::engineThreadQueue().runPending(), 1u);
+    EXPECT_TRUE(next->log().empty());
+    EXPECT_EQ(engine::engineThreadQueue().pendingCount(), 0u);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/NativeCallbacks.h"
 
+#include "engine/base/TaskQueue.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
@@ -90,6 +92,10 @@ bool SceneHarness::reply(const std::string& pathSuffix, const std::string& body,
     if (!index || !m_http->answer(*index, status, body))
         return false;
     frame();
+    // A picture is decoded and saved off the engine thread; its result is
+    // handed over without a further frame, so the clock is not moved.
+    engine::PictureWorker::getInstance().waitUntilIdle();
+    engine::engineThreadQueue().runPending();
     return true;
 }
 

@@ -304,7 +304,7 @@ void ScrollView::dragTo(const Touch& touch)
     Vec2 moved = touch.location - m_touchStart;
     moved = Vec2(horizontal ? moved.x : 0, vertical ? moved.y : 0);
     if (!m_dragging) {
-        if (moved.length() <= kDragThreshold)
+        if (moved.length() <= m_dragThreshold)
             return;
         // From here the content follows the finger, starting where it is now.
         m_dragging = true;

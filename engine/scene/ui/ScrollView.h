@@ -15,8 +15,8 @@ enum class ScrollDirection { None, Vertical, Horizontal, Both };
 // bottom-left corner sits at the container's position. The content is
 // clipped to the window (unless clipping is turned off).
 //
-// Dragging: a drag that moves further than `kDragThreshold` design units
-// scrolls the content, also when it began on a button or menu item inside
+// Dragging: a drag that moves further than the drag threshold (by default
+// `kDragThreshold` design units, along the scrolling axes) scrolls the content, also when it began on a button or menu item inside
 // the view; that widget then gets its touch cancelled. With bounce on, the
 // content follows the finger past its ends and springs back when let go.
 //
@@ -46,6 +46,10 @@ public:
 
     void setDirection(ScrollDirection direction) { m_direction = direction; }
     ScrollDirection getDirection() const { return m_direction; }
+    // How far a touch may move before it is a drag; a list whose buttons
+    // tolerate a wider wobble raises it so that a press survives it.
+    void setDragThreshold(float distance) { m_dragThreshold = distance; }
+    float getDragThreshold() const { return m_dragThreshold; }
     void setBounceEnabled(bool enabled) { m_bounce = enabled; }
     bool isBounceEnabled() const { return m_bounce; }
     void setTouchEnabled(bool enabled);
@@ -122,6 +126,7 @@ private:
     WidgetTouches m_touches{*this, *this};
     ScrollDirection m_direction = ScrollDirection::Vertical;
     bool m_bounce = false;
+    float m_dragThreshold = kDragThreshold;
     bool m_touchEnabled = true;
     bool m_clipping = true;
 

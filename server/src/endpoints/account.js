@@ -2,7 +2,7 @@
 // hint bought, a pack paid for); the server decides the new values and sends
 // them back.
 import { Refusal } from '../http/reply.js';
-import { nicknameProblem } from '../nickname.js';
+import { checkNickname } from '../nickname.js';
 import { Result } from '../results.js';
 import { base64Field, decimalOf, existingMember, rawField } from './fields.js';
 
@@ -14,9 +14,9 @@ function creditOrRefuse(outcome) {
   throw new Refusal(Result.UNKNOWN_MEMBER, 'unknown member');
 }
 
+// The nickname in NFC: one name is one member, however its syllables were spelt.
 function validNickname(fields) {
-  const nickname = rawField(fields, 'NickName');
-  const problem = nicknameProblem(nickname);
+  const { nickname, problem } = checkNickname(rawField(fields, 'NickName'));
   if (problem) throw new Refusal(Result.BAD_REQUEST, problem);
   return nickname;
 }

@@ -244,12 +244,13 @@ public final class JniGameTest {
             List<String> command = new ArrayList<>(List.of("node", serverDir.resolve("src/index.js").toString(),
                 "--http-port", "0", "--realtime-a-port", "0", "--realtime-b-port", "0",
                 "--data-dir", work.resolve("server").toString()));
-            if (forceUpdate) {
-                Path settings = work.resolve("update.settings.json");
-                Files.writeString(settings, "{\"info\": {\"IsUpdateDirect\": 1, \"App_Version\": 5}}");
-                command.add("--settings");
-                command.add(settings.toString());
-            }
+            // The update scenario has the server ask for a newer version; the start scenario
+            // leaves the start popups out, so that the back key on the main menu means exit.
+            Path settings = work.resolve("dev-stack.settings.json");
+            Files.writeString(settings, forceUpdate ? "{\"info\": {\"IsUpdateDirect\": 1, \"App_Version\": 5}}"
+                                                    : "{\"start\": {\"IsShow\": 0}}");
+            command.add("--settings");
+            command.add(settings.toString());
             Process process = new ProcessBuilder(command).redirectError(ProcessBuilder.Redirect.INHERIT).start();
             BufferedReader out = new BufferedReader(new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8));
             Pattern listening = Pattern.compile("^listening http=(\\d+) realtime-a=(\\d+) realtime-b=(\\d+)");
