@@ -6,6 +6,7 @@
 #include "app/SceneTags.h"
 #include "multi/KDSocketIO.h"
 #include "multi/MultiGameScene.h"
+#include "multi/MultiWaitingScene.h"
 #include "net/GameStores.h"
 #include "start/IntroScene.h"
 
@@ -58,8 +59,8 @@ void AppDelegate::applicationWillEnterForeground()
     // Offerwall points earned while away come back through NativeJniOfferCoinUpdate.
     KDEnvironment::JniOfferWallPointCheck();
 
-    // The waiting room resumes its own animations once that screen exists
-    // (its layer carries the tag checked here).
+    if (auto* room = dynamic_cast<MultiWaitingScene*>(runningSceneLayer(kTagMultiWaitingScene)))
+        room->startActionPauseFalse();
     if (auto* race = dynamic_cast<MultiGameScene*>(runningSceneLayer(kTagMultiGameScene)))
         race->startActionPauseFalse();
 }

@@ -6,6 +6,7 @@
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
 #include "multi/MultiGameScene.h"
+#include "multi/MultiWaitingScene.h"
 #include "single/GameScene.h"
 #include "single/ResultScene.h"
 #include "single/StageScene.h"
@@ -144,6 +145,14 @@ void KDEnvironment::backPressed()
         if (auto* menu = dynamic_cast<MainScene*>(mainLayer(kTagMainScene)); menu && menu->getStart())
             menu->getStart()->closeBtnCallBack(nullptr);
         return;
+    case 6001:
+        if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
+            room->callMain();
+        return;
+    case 6005:
+        if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
+            room->hideFriendInvi();
+        return;
     case 7001:
         if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
             race->showPopupMainCall();
@@ -167,10 +176,8 @@ void KDEnvironment::backPressed()
     case 2003:
     case 3003:
     case 3004:
-    case 6001:
     case 6002:
     case 6003:
-    case 6005:
     case 7002:
     case 7003:
     default:

@@ -37,6 +37,12 @@ void KDSocketIO::releaseInstance()
     s_instance = nullptr;
 }
 
+void KDSocketIO::forgetDelegate(const KDSocketIODelegate* delegate)
+{
+    if (s_instance && s_instance->m_delegate == delegate)
+        s_instance->m_delegate = nullptr;
+}
+
 void KDSocketIO::setServerAddresses(const std::string& a, const std::string& b)
 {
     addressA() = a;

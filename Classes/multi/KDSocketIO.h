@@ -42,6 +42,9 @@ public:
     KDSocketIO& operator=(const KDSocketIO&) = delete;
 
     void setDelegate(KDSocketIODelegate* delegate) { m_delegate = delegate; }
+    // For a scene that goes away: detaches `delegate` if it is still the one
+    // in charge. Creates nothing when there is no connection object.
+    static void forgetDelegate(const KDSocketIODelegate* delegate);
     KDSocketIODelegate* getDelegate() const { return m_delegate; }
 
     // Opens a connection to the address `MemberInfo::IsHomeServerON` selects;

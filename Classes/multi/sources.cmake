@@ -8,4 +8,7 @@ target_sources(brightleaf_game PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiGameSceneResult.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiResultRanking.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/TileShuffle.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/multi/FriendInviteLayer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiWaitingScene.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiWaitingSceneInvite.cpp
 )

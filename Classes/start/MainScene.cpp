@@ -5,6 +5,7 @@
 #include "app/KDUtils.h"
 #include "net/AppsInfo.h"
 #include "multi/KDSocketIO.h"
+#include "multi/MultiWaitingScene.h"
 #include "net/MemberInfo.h"
 #include "single/StageScene.h"
 #include "start/LoginLayer.h"
@@ -402,12 +403,8 @@ void MainScene::onLoginLayerSuccess()
 
 void MainScene::enterWaitingRoom()
 {
-    // Until the waiting room is in the game the menu says so and stays
-    // usable. Then this becomes: stopIconDownloads(), and replace the running
-    // scene by a new waiting room.
-    KDUtils::showToast("멀티 대기실은 준비 중입니다.", TOAST_BOTTOM);
-    buttonEnable();
-    KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
+    stopIconDownloads();
+    engine::Director::getInstance().replaceScene(MultiWaitingScene::createScene());
 }
 
 void MainScene::onLoginLayerCancel()

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startRealtime, memoryServices, membersNamed, enterAll } from './realtime/harness.js';
+import { startRealtime, memoryServices, membersNamed, enterAll, encodeId } from './realtime/harness.js';
 
 const NAMES = ['하늘', '바다', '구름', '별빛'];
 
@@ -37,7 +37,7 @@ test('a nickname must be registered and held by one connection only', async (t) 
   const stranger = await rt.player('낯선이');
   stranger.send('waitingRoom', { n: '낯선이', s: 999 });
   const twin = await rt.player('하늘', { url: rt.urlB });
-  twin.send('waitingRoom', { n: '하늘', s: 0 });
+  twin.send('waitingRoom', { i: encodeId('id-하늘'), n: '하늘', s: 0 });
   await first.sync();
   await new Promise((r) => setTimeout(r, 50));
   assert.deepEqual(stranger.take('wrJ'), []);
@@ -60,7 +60,7 @@ test('the score shown is the stored one, and chat is cut to its limit', async (t
     settings: { chatMaxLength: 5, matchWaitSeconds: 0.05 },
   });
   t.after(() => rt.close());
-  const [a, b, c] = [await rt.player('하늘'), await rt.player('바다'), await rt.player('구름')];
+  const [a, b, c] = [await rt.player('하늘', { memberId: 'm1' }), await rt.player('바다'), await rt.player('구름')];
   await enterAll([a, b, c]);
 
   a.send('wrM', '가나다라마바사😀');
@@ -104,4 +104,77 @@ test('closing ends every connection and every timer, even mid-match', async (t) 
   await new Promise((r) => setTimeout(r, 400));
   assert.deepEqual(me.take('N'), []);
   assert.deepEqual(rt.lines.filter((l) => l.includes('failed')), []);
+});
+
+test('the waiting room admits a nickname only with its own member id', async (t) => {
+  const rt = await startRealtime({ services: memoryServices(membersNamed(['하늘', '바다'])) });
+  t.after(() => rt.close());
+  const owner = await rt.player('바다');
+  await owner.enter();
+
+  const attempts = [
+    { name: 'no id', payload: { n: '하늘', s: 0 } },
+    { name: 'another member\'s id', payload: { i: encodeId('id-바다'), n: '하늘', s: 0 } },
+    { name: 'not Base64', payload: { i: '@@@', n: '하늘', s: 0 } },
+    { name: 'an id that is not a text', payload: { i: 7, n: '하늘', s: 0 } },
+    { name: 'an empty id', payload: { i: '', n: '하늘', s: 0 } },
+    { name: 'an unknown id', payload: { i: encodeId('id-아무개'), n: '하늘', s: 0 } },
+  ];
+  const impostors = [];
+  for (const attempt of attempts) {
+    const impostor = await rt.player('하늘');
+    impostor.send('waitingRoom', attempt.payload);
+    impostor.send('wrM', `${attempt.name}: 가짜`);
+    impostors.push(impostor);
+  }
+  await new Promise((r) => setTimeout(r, 50));
+  await owner.sync();
+  for (const impostor of impostors) assert.deepEqual(impostor.take('wrJ'), []);
+  assert.deepEqual(owner.take('wrJ'), []);
+  assert.deepEqual(owner.take('wrM').filter((l) => l.includes('가짜')), []);
+  assert.equal(rt.lines.filter((l) => l.includes('does not own')).length, attempts.length);
+
+  // None of them locked the real owner out.
+  const real = await rt.player('하늘');
+  assert.deepEqual(await real.enter(), { n: '하늘', c: 2 });
+});
+
+test('each connection may chat a burst of lines, then at the refill rate', async (t) => {
+  const rt = await startRealtime({
+    services: memoryServices(membersNamed(['하늘', '바다'])),
+    settings: { chatBurstLines: 3, chatLinesPerSecond: 1 },
+  });
+  t.after(() => rt.close());
+  const [a, b] = [await rt.player('하늘'), await rt.player('바다')];
+  await enterAll([a, b]);
+  const relayedFromA = async () => {
+    await new Promise((r) => setTimeout(r, 100));
+    await b.sync();
+    return b.take('wrM').filter((l) => l.startsWith('하늘 : '));
+  };
+
+  for (let i = 1; i <= 10; i++) a.send('wrM', `줄${i}`);
+  assert.deepEqual(await relayedFromA(), ['하늘 : 줄1', '하늘 : 줄2', '하늘 : 줄3']);
+
+  // A second refills one line; the other player's lines (its syncs) never counted against it.
+  await new Promise((r) => setTimeout(r, 1000));
+  for (let i = 11; i <= 13; i++) a.send('wrM', `줄${i}`);
+  assert.deepEqual(await relayedFromA(), ['하늘 : 줄11']);
+});
+
+test('with bots on, a bot greets a person who enters, and only that person', async (t) => {
+  const rt = await startRealtime({
+    services: memoryServices(membersNamed(['하늘', '바다'])),
+    settings: { bots: { enabled: true, lobbyGreetingSeconds: 0.05, nicknames: ['꼬마봇'], greetings: ['안녕하세요!'] } },
+  });
+  t.after(() => rt.close());
+  const a = await rt.player('하늘');
+  await a.enter();
+  assert.equal(await a.waitFor('wrM'), '꼬마봇 : 안녕하세요!');
+  const b = await rt.player('바다');
+  await b.enter();
+  assert.equal(await b.waitFor('wrM'), '꼬마봇 : 안녕하세요!');
+  await new Promise((r) => setTimeout(r, 100));
+  await a.sync();
+  assert.deepEqual(a.take('wrM'), []);
 });

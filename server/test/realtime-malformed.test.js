@@ -76,7 +76,7 @@ test('a failing database is one player\'s problem, not the server\'s', async (t)
     throw new Error('disk I/O error');
   };
   const c = await rt.player('구름');
-  c.send('waitingRoom', { n: '구름', s: 0 });
+  c.send('waitingRoom', { i: encodeId(c.memberId), n: '구름', s: 0 });
   b.send('gC', { m: '계속' });
   assert.equal(await a.waitFor('gC'), '바다 : 계속');
 });

@@ -109,9 +109,11 @@ int unusedPort()
     return ntohs(address.sin_port);
 }
 
-std::string waitingRoomPayload(const std::string& nickname, int score)
+std::string waitingRoomPayload(const std::string& nickname, int score, const std::string& encodedMemberId = {})
 {
     Json::Value payload;
+    if (!encodedMemberId.empty())
+        payload["i"] = encodedMemberId;
     payload["n"] = nickname;
     payload["s"] = score;
     return KDSocketIO::payloadText(payload);
@@ -144,7 +146,13 @@ protected:
 
     // The waiting room admits registered nicknames only, each on one
     // connection at a time: every test gets a player of its own.
-    static std::string registerPlayer()
+    // A registered player: its nickname and encoded member id.
+    struct Player {
+        std::string nickname;
+        std::string member;
+    };
+
+    static Player registerPlayer()
     {
         static int counter = 0;
         const std::string nickname = "소켓" + std::to_string(++counter);
@@ -154,7 +162,7 @@ protected:
         const auto reply = poster.post(s_stack->baseUrl() + "Bright/Leaf/UpdateNickName.jsp",
                                        "MemberID=" + member + "&NickName=" + nickname);
         EXPECT_NE(reply.body.find("\"result\":1"), std::string::npos) << reply.body;
-        return nickname;
+        return {nickname, member};
     }
 
     void connectAndWait()
@@ -223,16 +231,16 @@ TEST_F(KDSocketIOTest, WithoutAClientEverythingIsSilent)
 
 TEST_F(KDSocketIOTest, WhileOpeningEmitAndDisconnectAreDropped)
 {
-    const std::string nickname = registerPlayer();
+    const auto [nickname, member] = registerPlayer();
     ASSERT_NO_FATAL_FAILURE(connectAndWait());
 
     // Not yet marked connected: neither the entry nor the close goes out.
-    io->emit("waitingRoom", waitingRoomPayload(nickname, 0));
+    io->emit("waitingRoom", waitingRoomPayload(nickname, 0, member));
     io->disconnect();
     io->setIsConnect(true);
     // Had the entry been sent, the server would relay this line.
     io->emit("wrM", "first");
-    io->emit("waitingRoom", waitingRoomPayload(nickname, 0));
+    io->emit("waitingRoom", waitingRoomPayload(nickname, 0, member));
     io->emit("wrM", "second");
 
     ASSERT_TRUE(pumpUntil([&] { return delegate.has("event wrM \"" + nickname + " : second\"") || delegate.ended(); }))
@@ -248,10 +256,10 @@ TEST_F(KDSocketIOTest, WhileOpeningEmitAndDisconnectAreDropped)
 
 TEST_F(KDSocketIOTest, ConnectedDisconnectIsReportedAndReleaseAllowsAFreshClient)
 {
-    const std::string nickname = registerPlayer();
+    const auto [nickname, member] = registerPlayer();
     ASSERT_NO_FATAL_FAILURE(connectAndWait());
     io->setIsConnect(true);
-    io->emit("waitingRoom", waitingRoomPayload(nickname, 0));
+    io->emit("waitingRoom", waitingRoomPayload(nickname, 0, member));
     ASSERT_TRUE(pumpUntil([&] { return delegate.has("event wrJ ") || delegate.ended(); }));
 
     engine::SIOClient* first = io->getClient();
@@ -270,7 +278,7 @@ TEST_F(KDSocketIOTest, ConnectedDisconnectIsReportedAndReleaseAllowsAFreshClient
     EXPECT_FALSE(io->getIsConnect());
     io->emit("wrM", "dropped");   // a fresh client starts in the opening state
     io->setIsConnect(true);
-    io->emit("waitingRoom", waitingRoomPayload(nickname, 0));
+    io->emit("waitingRoom", waitingRoomPayload(nickname, 0, member));
     ASSERT_TRUE(pumpUntil([&] { return delegate.has("event wrJ ") || delegate.ended(); }));
     EXPECT_FALSE(delegate.ended());
 }
@@ -309,7 +317,7 @@ TEST_F(KDSocketIOTest, ReleaseWithoutDisconnectSilencesTheConnection)
 
 TEST_F(KDSocketIOTest, CallbacksWithoutADelegateAreDroppedAndAReplacedDelegateHearsTheRest)
 {
-    const std::string nickname = registerPlayer();
+    const auto [nickname, member] = registerPlayer();
     io->setDelegate(nullptr);
     io->connect();
     // The "connect" event is delivered together with the opening.
@@ -318,7 +326,7 @@ TEST_F(KDSocketIOTest, CallbacksWithoutADelegateAreDroppedAndAReplacedDelegateHe
     RecordingDelegate next;
     io->setDelegate(&next);
     io->setIsConnect(true);
-    io->emit("waitingRoom", waitingRoomPayload(nickname, 0));
+    io->emit("waitingRoom", waitingRoomPayload(nickname, 0, member));
     ASSERT_TRUE(pumpUntil([&] { return next.has("event wrJ ") || next.ended(); }));
     EXPECT_EQ(next.indexOf("connect"), -1);
     EXPECT_EQ(next.indexOf("event connect"), -1);

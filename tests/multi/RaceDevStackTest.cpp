@@ -6,6 +6,7 @@
 // judging (the announcements), its coins after an answer view and its
 // stored score.
 #include "app/KDBase64.h"
+#include "app/KDEnvironment.h"
 #include "multi/KDSocketIO.h"
 #include "multi/KDSocketIODelegate.h"
 #include "multi/MultiGameScene.h"
@@ -93,6 +94,7 @@ public:
     static std::string payload()
     {
         Json::Value p;
+        p["i"] = KDBase64::getInstance()->Base64Encode(KDEnvironment::getInstance()->getMemberID());
         p["n"] = kNickname;
         p["s"] = MemberInfo::MyScore;
         return KDSocketIO::payloadText(p);

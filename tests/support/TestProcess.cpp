@@ -62,6 +62,24 @@ TestProcess::~TestProcess()
         close(m_stdout);
 }
 
+bool TestProcess::writeLine(const std::string& line)
+{
+    if (m_stdin < 0)
+        return false;
+    // A peer that has gone must fail the write, not end the test process.
+    static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipeSignalIgnored;
+    const std::string bytes = line + "\n";
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(m_stdin, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 std::optional<std::string> TestProcess::readLine(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -73,11 +91,15 @@ std::optional<std::string> TestProcess::readLine(std::chrono::milliseconds timeo
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (m_stdout < 0 || left.count() <= 0)
+        if (m_stdout < 0)
             return std::nullopt;
+        // Once the time is up, what is already there is still read.
         pollfd descriptor{m_stdout, POLLIN, 0};
-        if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0)
+        if (poll(&descriptor, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+            if (left.count() <= 0)
+                return std::nullopt;
             continue;
+        }
         char chunk[4096];
         const ssize_t got = read(m_stdout, chunk, sizeof chunk);
         if (got <= 0)

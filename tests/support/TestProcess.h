@@ -27,6 +27,10 @@ public:
     // Sends a signal to the process itself (SIGSTOP freezes a server in a test).
     void signal(int signalNumber);
 
+    // Writes `line` and a newline to its standard input (a scripted peer's
+    // commands). False once the input is closed or the process is gone.
+    bool writeLine(const std::string& line);
+
     // The next line of standard output, without its newline; nothing once
     // the time is up or the output ended.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);

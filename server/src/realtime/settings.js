@@ -12,6 +12,10 @@ export const DEFAULT_SETTINGS = Object.freeze({
   answerViewCost: 10,
   // Longer chat messages are cut to this many characters before they are relayed.
   chatMaxLength: 100,
+  // How fast one connection may chat in the waiting room: this many lines at once, refilled at
+  // this many lines a second; lines beyond are dropped.
+  chatBurstLines: 5,
+  chatLinesPerSecond: 1,
   // Fixed pauses of the client, used to time the bots: the countdown between "md" and the first
   // question, and the reveal between "N" and the next question.
   clientCountdownSeconds: 3,
@@ -31,6 +35,8 @@ export const DEFAULT_SETTINGS = Object.freeze({
     // lines after it wins a question.
     chatChance: 0.3,
     greetings: ['안녕하세요!', '잘 부탁해요~', '즐겜해요', '다들 화이팅!'],
+    // How long after a person enters the waiting room a bot greets them there.
+    lobbyGreetingSeconds: 1,
     winLines: ['제가 먼저!', 'ㅋㅋㅋ', '이건 쉬웠어요', '다음 문제도 제가!'],
   },
 });
@@ -68,6 +74,8 @@ export function resolveSettings(given) {
     invitationTimeoutSeconds: pickNumber(s.invitationTimeoutSeconds, d.invitationTimeoutSeconds),
     answerViewCost: Math.trunc(pickNumber(s.answerViewCost, d.answerViewCost, { min: 1 })),
     chatMaxLength: Math.trunc(pickNumber(s.chatMaxLength, d.chatMaxLength, { min: 1 })),
+    chatBurstLines: pickNumber(s.chatBurstLines, d.chatBurstLines, { min: 1 }),
+    chatLinesPerSecond: pickNumber(s.chatLinesPerSecond, d.chatLinesPerSecond),
     clientCountdownSeconds: pickNumber(s.clientCountdownSeconds, d.clientCountdownSeconds),
     clientRevealSeconds: pickNumber(s.clientRevealSeconds, d.clientRevealSeconds),
     bots: {
@@ -79,6 +87,7 @@ export function resolveSettings(given) {
       answerDelayMaxSeconds: Math.max(botMin, botMax),
       chatChance: pickNumber(b.chatChance, d.bots.chatChance, { max: 1 }),
       greetings: pickTexts(b.greetings, d.bots.greetings),
+      lobbyGreetingSeconds: pickNumber(b.lobbyGreetingSeconds, d.bots.lobbyGreetingSeconds),
       winLines: pickTexts(b.winLines, d.bots.winLines),
     },
   };

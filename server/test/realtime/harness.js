@@ -83,6 +83,8 @@ export const FAST = Object.freeze({
   invitationTimeoutSeconds: 5,
   clientCountdownSeconds: 0,
   clientRevealSeconds: 0,
+  // sync() is a chat line; the chat rate limit has its own test.
+  chatBurstLines: 1e6,
 });
 
 export async function startRealtime({ services, settings = {}, log } = {}) {
@@ -101,8 +103,8 @@ export async function startRealtime({ services, settings = {}, log } = {}) {
     urlB,
     lines,
     realtime,
-    async player(nickname, { url = urlA, transports = ['websocket'] } = {}) {
-      const p = await TestPlayer.connect(url, nickname, transports);
+    async player(nickname, { url = urlA, transports = ['websocket'], memberId } = {}) {
+      const p = await TestPlayer.connect(url, nickname, transports, memberId);
       clients.push(p);
       return p;
     },
@@ -119,18 +121,19 @@ let syncSerial = 0;
 // A client that records every event it receives, so that a test can wait for the next one of a
 // name, or check that one never came.
 export class TestPlayer {
-  static connect(url, nickname, transports) {
+  static connect(url, nickname, transports, memberId) {
     const socket = connectSocket(url, { transports, forceNew: true, reconnection: false });
     return new Promise((resolve, reject) => {
-      socket.once('connect', () => resolve(new TestPlayer(socket, nickname)));
+      socket.once('connect', () => resolve(new TestPlayer(socket, nickname, memberId)));
       socket.once('connect_error', reject);
     });
   }
 
-  constructor(socket, nickname) {
+  // The member id defaults to the one membersNamed gives the nickname.
+  constructor(socket, nickname, memberId = `id-${nickname}`) {
     this.socket = socket;
     this.nickname = nickname;
-    this.memberId = `id-${nickname}`;
+    this.memberId = memberId;
     this.events = []; // [name, payload], oldest first; waitFor takes them out
     this.waiters = [];
     socket.onAny((name, payload) => {
@@ -176,7 +179,7 @@ export class TestPlayer {
   }
 
   async enter() {
-    this.send('waitingRoom', { n: this.nickname, s: 0 });
+    this.send('waitingRoom', { i: encodeId(this.memberId), n: this.nickname, s: 0 });
     return this.waitFor('wrJ', (p) => p.n === this.nickname);
   }
 
