@@ -53,7 +53,9 @@ protected:
         if (std::system("command -v node >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "node is not installed: no dev stack to play against";
         // Picture URLs in the replies name the proxy, so pictures pass it too.
-        stack = std::make_unique<DevStack>("{\"publicUrl\": \"" + proxy.baseUrl() + "\"}");
+        // No start popups: each fault is tried on a main menu that is ready at once.
+        stack = std::make_unique<DevStack>("{\"publicUrl\": \"" + proxy.baseUrl() +
+                                           "\", \"start\": {\"IsShow\": 0, \"IsMTShow\": 0, \"NoticeText\": \"\"}}");
         ASSERT_TRUE(stack->started()) << stack->log();
         proxy.setUpstream(stack->baseUrl());
         static std::atomic<int> counter{0};
