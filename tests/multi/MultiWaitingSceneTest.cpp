@@ -13,6 +13,7 @@
 #include "start/MainScene.h"
 #include "widgets/KDPopup.h"
 
+#include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/ui/Menu.h"
@@ -49,6 +50,15 @@ bool popupShows(const KDPopup* popup, const std::string& message)
             pending.push_back(child);
     }
     return false;
+}
+
+// The invitation panels on the room, the one sliding away included.
+int panelsIn(const MultiWaitingScene* room)
+{
+    int panels = 0;
+    for (engine::Node* child : room->getChildren())
+        panels += child->getChildByTag(MultiWaitingScene::kInvitePanelBoardTag) != nullptr;
+    return panels;
 }
 
 class MultiWaitingSceneTest : public WaitingRoomFixture {};
@@ -447,7 +457,7 @@ TEST_F(MultiWaitingSceneTest, TheInvitationPanelSlidesInThenItsBarRunsOutInAbout
     EXPECT_TRUE(r->getShopButton()->isEnabled());
     // It slides away and is gone from the room.
     h.advance(0.4f);
-    EXPECT_EQ(panel->getParent(), nullptr);
+    EXPECT_EQ(panelsIn(r), 0);
 }
 
 TEST_F(MultiWaitingSceneTest, ASecondInvitationReplacesTheFirstPanelAtOnce)
@@ -459,10 +469,7 @@ TEST_F(MultiWaitingSceneTest, ASecondInvitationReplacesTheFirstPanelAtOnce)
     deliver("fIR", R"({"n":"둘째"})");
     ASSERT_NE(r->getInvitePanel(), nullptr);
     EXPECT_EQ(r->getInvitePanel()->getName(), "둘째");
-    int panels = 0;
-    for (engine::Node* child : r->getChildren())
-        panels += child->getChildByTag(MultiWaitingScene::kInvitePanelBoardTag) != nullptr;
-    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(panelsIn(r), 1);
 }
 
 TEST_F(MultiWaitingSceneTest, AnAcceptedInvitationThatIsNoLongerOpenReturnsTheRoom)
@@ -487,6 +494,43 @@ TEST_F(MultiWaitingSceneTest, AnAcceptedInvitationThatIsNoLongerOpenReturnsTheRo
         EXPECT_TRUE(r->getMenu()->isEnabled());
         EXPECT_EQ(screen(), 6001);
         EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
+        h.advance(3);
+    }
+}
+
+TEST_F(MultiWaitingSceneTest, AcceptingClosesWhateverIsOpenOverTheRoom)
+{
+    MultiWaitingScene* r = enterRoom();
+    joinLobby();
+    r->friendInviBtnCallBack(nullptr);
+    // Stand-ins for the coin layers, known to the room by their class.
+    for (const char* coinLayer : {"OfferLayer", "InAppLayer"}) {
+        engine::Layer* layer = engine::Layer::create();
+        layer->setClassName(coinLayer);
+        r->addChild(layer, MultiWaitingScene::kOverlayZOrder);
+    }
+    deliver("fIR", R"({"n":"친구"})");
+    h.advance(0.6f);
+    r->friendInviteReceiveYES(nullptr);
+    EXPECT_EQ(r->getFriendInviteLayer(), nullptr);
+    for (engine::Node* child : r->getChildren()) {
+        EXPECT_NE(child->getClassName(), "OfferLayer");
+        EXPECT_NE(child->getClassName(), "InAppLayer");
+    }
+    EXPECT_EQ(screen(), 6001);
+    EXPECT_FALSE(r->getMenu()->isEnabled());
+    EXPECT_TRUE(MultiGameInfo::IsPVP);
+}
+
+TEST_F(MultiWaitingSceneTest, OnlyTheAdministratorsSeeTheTotalOfConnections)
+{
+    for (const char* nickname : {"하늘고래", "달빛곰", "나는누구"}) {
+        SCOPED_TRACE(nickname);
+        MemberInfo::NickName = nickname;
+        enterRoom();
+        deliver("tP", R"({"c":17})");
+        const bool administrator = std::string(nickname) != "나는누구";
+        EXPECT_EQ(toasts(), administrator ? std::vector<std::string>{"총 접속인원 : 17"} : std::vector<std::string>{});
         h.advance(3);
     }
 }
