@@ -2,24 +2,21 @@
 
 #include "app/AppDelegate.h"
 #include "app/JavaBridge.h"
-#include "app/KDEnvironment.h"
 #include "engine/base/FileUtils.h"
-#include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/services/UserDefault.h"
 #include "multi/KDSocketIO.h"
 #include "net/NetManager.h"
 #include "platform/LaunchOptions.h"
+#include "platform/fonts/SystemFonts.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/headless/WidgetGallery.h"
 
 GameLauncher::GameLauncher(const LaunchOptions& options)
+    : m_engine({ options.assetRoot, options.dataDir, nullptr })
 {
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetRoot(options.assetRoot);
-    files.setWritablePath(options.dataDir);
-    engine::UserDefault::getInstance().setFilePath(files.getWritablePath() + engine::UserDefault::fileName());
+    installSystemFonts();
+    const engine::FileUtils& files = engine::FileUtils::getInstance();
     NetManager::setBaseUrl(options.server);
     KDSocketIO::setServerAddresses(options.realtimeA, options.realtimeB);
 
@@ -30,6 +27,7 @@ GameLauncher::GameLauncher(const LaunchOptions& options)
     hostOptions.dataDir = files.getWritablePath();
     hostOptions.autoStart = options.autoStart;
     hostOptions.androidInit = options.androidInit;
+    hostOptions.storeUrl = NetManager::getBaseUrl();
     m_host = std::make_unique<Host>(hostOptions, [] { return engine::Director::getInstance().getTotalTime(); });
     m_host->setBackKeyDispatch([] { return EngineControls::dispatchBackKey(); });
     JavaBridge::setActivity(m_host.get());
@@ -37,12 +35,10 @@ GameLauncher::GameLauncher(const LaunchOptions& options)
 
 GameLauncher::~GameLauncher()
 {
-    // Nothing may call into the host once it is gone, and no reply may reach
-    // a scene once the scenes are gone.
-    engine::Director::getInstance().reset();
-    engine::HttpClient::destroyInstance();
-    KDEnvironment::releaseInstance();
-    engine::UserDefault::getInstance().flush();
+    // No reply may reach a scene once the scenes are gone, and nothing may
+    // call into the host once it is gone.
+    m_engine.stop();
+    AppDelegate::releaseGameState();
     JavaBridge::setActivity(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "engine/context/EngineContext.h"
 #include "platform/headless/Driver.h"
 #include "platform/host/Host.h"
 
@@ -8,10 +9,12 @@
 
 struct LaunchOptions;
 
-// Sets the engine and the game up for one run: the asset root and the
-// writable path, the server addresses, the host in the Java activity's place,
-// then the first scene. Its destructor takes it all down again in order, so
-// a run ends without leaks.
+// Sets the engine and the game up for one run: the engine's context (the
+// asset root and the writable path), the server addresses, the host in the
+// Java activity's place, then the first scene. Its destructor takes it all
+// down again in order: the engine's workers and scenes, the game's state,
+// the host, the engine's caches; so a run ends without leaks, also while
+// replies are still arriving.
 class GameLauncher {
 public:
     explicit GameLauncher(const LaunchOptions& options);
@@ -29,6 +32,7 @@ public:
     void lifecycle(Driver::Lifecycle event);
 
 private:
+    engine::EngineContext m_engine;
     std::unique_ptr<Host> m_host;
     AppDelegate m_app;
 };

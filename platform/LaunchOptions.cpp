@@ -60,6 +60,7 @@ std::variant<LaunchOptions, std::string> parseLaunchOptions(int argc, const char
     fromEnv("BRIGHTLEAF_MEMBER_ID", options.memberId);
     options.dataDir = defaultDataDir(getEnv);
     fromEnv("BRIGHTLEAF_DATA_DIR", options.dataDir);
+    bool dataDirGiven = getEnv("BRIGHTLEAF_DATA_DIR") && *getEnv("BRIGHTLEAF_DATA_DIR");
     options.assetRoot = BRIGHTLEAF_DEFAULT_ASSET_ROOT;
 
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -116,6 +117,7 @@ std::variant<LaunchOptions, std::string> parseLaunchOptions(int argc, const char
             error = needsValue(options.packageName);
         } else if (option == "--data-dir") {
             error = needsValue(options.dataDir);
+            dataDirGiven = true;
         } else if (option == "--assets") {
             error = needsValue(options.assetRoot);
         } else if (option == "--android-init") {
@@ -137,6 +139,7 @@ std::variant<LaunchOptions, std::string> parseLaunchOptions(int argc, const char
         return std::string("--server must end with \"/\", not '") + options.server + "'";
     if (options.headless && options.driver == LaunchOptions::DriverKind::None && options.demoDir.empty())
         return std::string("--headless needs --driver or --demo");
+    options.throwawayDataDir = !options.demoDir.empty() && !dataDirGiven;
     options.dataDir = withSlash(options.dataDir);
     options.assetRoot = withSlash(options.assetRoot);
     return options;
@@ -151,7 +154,8 @@ std::string launchUsage()
            "  --member-id ID        the member id the host reports (BRIGHTLEAF_MEMBER_ID)\n"
            "  --version-code N      the installed version code the host reports\n"
            "  --package NAME        the package name the host reports\n"
-           "  --data-dir DIR        stored settings, downloads, the host's profile (BRIGHTLEAF_DATA_DIR)\n"
+           "  --data-dir DIR        stored settings, downloads, the host's profile (BRIGHTLEAF_DATA_DIR);\n"
+           "                        the demo uses a throwaway one unless given\n"
            "  --assets DIR          the asset root (images/, sounds/, fonts/)\n"
            "  --no-auto-start       no NativeJniGameStart after the permission request\n"
            "  --android-init BOOL   the host's answer to JniAndroidInit (true or false)\n"

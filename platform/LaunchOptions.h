@@ -24,6 +24,9 @@ struct LaunchOptions {
     std::string versionCode;  // empty: the build's own
     std::string packageName = "org.brightleaf.quiz";
     std::string dataDir;      // always ends with "/"
+    // The scripted demo was asked for without a data dir: it plays in a
+    // throwaway one of its own, never on the player's profile and member.
+    bool throwawayDataDir = false;
     std::string assetRoot;
     bool autoStart = true;
     bool androidInit = true;

@@ -4,9 +4,7 @@
 
 #include "platform/GameLauncher.h"
 #include "platform/LaunchOptions.h"
-#ifdef BRIGHTLEAF_WINDOW
 #include "platform/desktop/DesktopGame.h"
-#endif
 #include "platform/headless/Demo.h"
 #include "platform/headless/Driver.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -14,7 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -31,27 +31,31 @@ int serveDriver(Driver& driver, LineChannel& channel)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     const auto parsed = parseLaunchOptions(argc, argv, [](const char* name) { return std::getenv(name); });
     if (const auto* error = std::get_if<std::string>(&parsed)) {
         std::fprintf(stderr, "brightleaf: %s\n", error->c_str());
         return 2;
     }
-    const LaunchOptions& options = std::get<LaunchOptions>(parsed);
+    LaunchOptions options = std::get<LaunchOptions>(parsed);
     if (options.help) {
         std::cout << launchUsage();
         return 0;
     }
-    if (!options.headless) {
-#ifdef BRIGHTLEAF_WINDOW
+    if (!options.headless)
         return runDesktopGame(options);
-#else
-        std::fprintf(stderr, "brightleaf: this build has no window; run it with --headless\n");
-        return 2;
-#endif
+
+    // Declared before the game, so it is removed only after the game has
+    // written its last settings into it.
+    std::optional<DemoDataDir> demoDataDir;
+    if (options.throwawayDataDir) {
+        demoDataDir.emplace();
+        if (demoDataDir->path().empty()) {
+            std::fprintf(stderr, "brightleaf: cannot make a data dir for the demo; pass --data-dir\n");
+            return 2;
+        }
+        options.dataDir = demoDataDir->path();
     }
 
     GameLauncher game(options);
@@ -74,4 +78,18 @@ int main(int argc, char** argv)
     }
     const auto channel = makeStdioChannel();
     return serveDriver(driver, *channel);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // What is handled below here ends in an orderly exit; only running out
+    // of memory can still throw, and it ends the program with a message.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "brightleaf: %s\n", error.what());
+        return 1;
+    }
 }

@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake ccache pkg-config git
+    clang libclang-rt-14-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libjsoncpp-dev libcurl4-openssl-dev libboost-dev
     libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-nanum
@@ -14,6 +15,7 @@ packages=(
     libpixman-1-dev
     python3 python3-pil sox lame
     xvfb xdotool x11-apps
+    default-jdk-headless
     nodejs npm
 )
 

@@ -1,8 +1,13 @@
 #include "app/AppDelegate.h"
 
+#include "app/KDBase64.h"
 #include "app/KDEnvironment.h"
+#include "app/KDUtils.h"
 #include "app/SceneTags.h"
+#include "multi/KDSocketIO.h"
+#include "multi/MultiGameScene.h"
 #include "multi/MultiWaitingScene.h"
+#include "net/GameStores.h"
 #include "start/IntroScene.h"
 
 #include "engine/scene/Director.h"
@@ -56,6 +61,15 @@ void AppDelegate::applicationWillEnterForeground()
 
     if (auto* room = dynamic_cast<MultiWaitingScene*>(runningSceneLayer(kTagMultiWaitingScene)))
         room->startActionPauseFalse();
-    // The multiplayer game resumes its own animations once that screen
-    // exists (its layer carries the tag 7001).
+    if (auto* race = dynamic_cast<MultiGameScene*>(runningSceneLayer(kTagMultiGameScene)))
+        race->startActionPauseFalse();
+}
+
+void AppDelegate::releaseGameState()
+{
+    KDSocketIO::releaseInstance();
+    KDEnvironment::releaseInstance();
+    KDUtils::releaseInstance();
+    KDBase64::releaseInstance();
+    resetGameStores();
 }

@@ -26,4 +26,10 @@ public:
     bool applicationDidFinishLaunching();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+
+    // The end of a run, after the engine has stopped its workers and freed
+    // the scenes: releases the game's singletons (the realtime connection,
+    // the bridge, the utilities) and puts the game data stores back to their
+    // start values.
+    static void releaseGameState();
 };

@@ -1,14 +1,20 @@
 // KDEnvironment's screen-code table: what the back key does, which buttons
 // the wait overlay switches off, and where the house offerwall's install
-// credit goes. Rows whose screens are not in the game yet do nothing.
+// credit goes. A code the table does not name does nothing.
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
+#include "coins/InAppLayer.h"
+#include "coins/KDOfferwallLayer.h"
+#include "coins/OfferLayer.h"
+#include "multi/MultiGameScene.h"
 #include "multi/MultiWaitingScene.h"
 #include "single/GameScene.h"
+#include "single/ResultScene.h"
 #include "single/StageScene.h"
 #include "start/MainScene.h"
+#include "start/Start.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -49,6 +55,31 @@ engine::Node* mainLayer(int tag)
 {
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     return scene ? scene->getChildByTag(tag) : nullptr;
+}
+
+// The first overlay of that class on the main layer with `layerTag`, or null.
+template <typename Overlay>
+Overlay* overlayOn(int layerTag, const char* className)
+{
+    engine::Node* layer = mainLayer(layerTag);
+    if (!layer)
+        return nullptr;
+    for (engine::Node* child : layer->getChildren())
+        if (child->getClassName() == className)
+            return dynamic_cast<Overlay*>(child);
+    return nullptr;
+}
+
+void closeOfferLayerOn(int layerTag)
+{
+    if (auto* offer = overlayOn<OfferLayer>(layerTag, "OfferLayer"))
+        offer->btnCloseCallBack(nullptr);
+}
+
+void closeShopOn(int layerTag)
+{
+    if (auto* shop = overlayOn<InAppLayer>(layerTag, "InAppLayer"))
+        shop->btnCloseCallBack(nullptr);
 }
 
 // The layer or overlay whose buttons the row switches; null when it is not showing.
@@ -123,16 +154,24 @@ void KDEnvironment::backPressed()
             engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
         return;
     case 4001:
-        if (mainLayer(kTagResultScene))
+        // Leaving while the stage update runs would drop the server's new stage.
+        if (auto* result = dynamic_cast<ResultScene*>(mainLayer(kTagResultScene)); result && !result->isUpdating())
             engine::Director::getInstance().replaceScene(StageScene::createScene(StageScene::kEntryPlain));
         return;
+    // While a purchase runs the server may already have taken the coins: the
+    // press waits for the reply, which shows what was bought.
     case 3002:
-        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)); game && !game->isPurchasing())
             game->answerDialogCloseBtnCallBack(nullptr);
         return;
     case 3005:
-        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)))
+        if (auto* game = dynamic_cast<GameScene*>(mainLayer(kTagGameScene)); game && !game->isPurchasing())
             game->hintDialogCloseBtnCallBack(nullptr);
+        return;
+    case 5001:
+        // The notice image of the start popups: the back key is its close button.
+        if (auto* menu = dynamic_cast<MainScene*>(mainLayer(kTagMainScene)); menu && menu->getStart())
+            menu->getStart()->closeBtnCallBack(nullptr);
         return;
     case 6001:
         if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
@@ -142,23 +181,34 @@ void KDEnvironment::backPressed()
         if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
             room->hideFriendInvi();
         return;
-
-    // Rows wired as their screens join the game: the start popups, the
-    // waiting room, the multiplayer game and the coin layers. Until then the
-    // press changes nothing.
-    case 2002:
-    case 2003:
-    case 3003:
-    case 3004:
-    case 5001:
-    case 6002:
-    case 6003:
     case 7001:
-    case 7002:
-    case 7003:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->showPopupMainCall();
+        return;
     case 7004:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->exitGame();
+        return;
     case 7005:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->resultDoneBtnCallBack(nullptr);
+        return;
     case 7006:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->onKDPopupCancel(MultiGameScene::kLeavePopupTag);
+        return;
+
+    // The coin layers close as their close buttons would, also over the
+    // waiting room and the multiplayer game.
+    case 2002: closeOfferLayerOn(kTagStageScene); return;
+    case 3003: closeOfferLayerOn(kTagGameScene); return;
+    case 6002: closeOfferLayerOn(kTagMultiWaitingScene); return;
+    case 7002: closeOfferLayerOn(kTagMultiGameScene); return;
+    case 2003: closeShopOn(kTagStageScene); return;
+    case 3004: closeShopOn(kTagGameScene); return;
+    case 6003: closeShopOn(kTagMultiWaitingScene); return;
+    case 7003: closeShopOn(kTagMultiGameScene); return;
+
     default:
         return;
     }
@@ -174,10 +224,11 @@ void KDEnvironment::installCheckCoinUpdate()
     case 7007: layerTag = 7001; break;
     default: return;
     }
-    // The house offerwall is reached through the screen's free-coin layer;
-    // the credit is wired when the house offerwall joins the game.
-    if (!mainLayer(layerTag))
+    // The house offerwall is reached through the screen's free-coin layer.
+    auto* offer = overlayOn<OfferLayer>(layerTag, "OfferLayer");
+    if (!offer || !offer->getKDOfferwallLayer())
         return;
+    offer->getKDOfferwallLayer()->DoKDOfferwallCoinUpdate();
 }
 
 void KDEnvironment::exit()

@@ -1,5 +1,6 @@
 #include "multi/KDSocketIO.h"
 
+#include "engine/text/Utf8.h"
 #include "multi/KDSocketIODelegate.h"
 #include "net/MemberInfo.h"
 
@@ -112,7 +113,7 @@ void KDSocketIO::onConnect(engine::SIOClient* client)
 void KDSocketIO::onMessage(engine::SIOClient* client, const std::string& data)
 {
     if (m_delegate)
-        m_delegate->onKDSocketI_Message(client, data);
+        m_delegate->onKDSocketI_Message(client, engine::toValidUtf8(data));
 }
 
 void KDSocketIO::onClose(engine::SIOClient* client)
@@ -129,6 +130,8 @@ void KDSocketIO::onError(engine::SIOClient* client, const std::string& error)
 
 void KDSocketIO::fireEventToScript(engine::SIOClient* client, const std::string& eventName, const std::string& data)
 {
+    // A JSON string argument may carry a lone surrogate escape, which decodes
+    // to bytes that are not UTF-8: the scenes get valid text, always.
     if (m_delegate)
-        m_delegate->onKDSocketI_fireEventToScript(client, eventName, data);
+        m_delegate->onKDSocketI_fireEventToScript(client, eventName, engine::toValidUtf8(data));
 }

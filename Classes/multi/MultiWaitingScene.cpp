@@ -9,6 +9,7 @@
 #include "app/KDUtils.h"
 #include "multi/FriendInviteLayer.h"
 #include "multi/KDSocketIO.h"
+#include "multi/MultiGameScene.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 #include "net/ReplyFields.h"
@@ -676,9 +677,8 @@ void MultiWaitingScene::runCountdown()
 void MultiWaitingScene::gaemStart()
 {
     // The connection stays open and keeps this room as its delegate until
-    // the game scene takes it over. The race scene opens here once it is in
-    // the game; until then a formed match ends back in the main menu.
-    engine::Director::getInstance().replaceScene(MainScene::createScene());
+    // the game scene takes it over.
+    engine::Director::getInstance().replaceScene(MultiGameScene::createScene());
 }
 
 // --- Coins ---

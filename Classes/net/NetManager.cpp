@@ -1,6 +1,5 @@
 #include "net/NetManager.h"
 
-#include "engine/base/TaskQueue.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -33,10 +32,7 @@ const std::string& NetManager::getBaseUrl()
     return baseUrl();
 }
 
-NetManager::NetManager()
-    : m_liveness(std::make_shared<NetManager*>(this))
-{
-}
+NetManager::NetManager() = default;
 
 NetManager::~NetManager()
 {
@@ -148,14 +144,8 @@ void NetManager::forgetPendingRequest()
 
 void NetManager::reportFailLater()
 {
-    std::weak_ptr<NetManager*> liveness = m_liveness;
-    engine::runOnEngineThread([liveness]() {
-        auto alive = liveness.lock();
-        if (!alive)
-            return;
-        NetManager* self = *alive;
-        alive.reset();
-        if (self->m_delegate)
-            self->m_delegate->onFail();
+    m_tasks.post([this] {
+        if (m_delegate)
+            m_delegate->onFail();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include "engine/base/TaskOwner.h"
+
 #include <string>
 
 namespace engine {
@@ -56,7 +57,6 @@ private:
 
     NetManagerDelegate* m_delegate = nullptr; // not owned; the call object owns this channel
     engine::HttpRequest* m_pendingRequest = nullptr; // retained while waiting for its reply
-    // Expires with the channel, so a failure posted for a later frame is
-    // dropped when the channel is gone by then.
-    std::shared_ptr<NetManager*> m_liveness;
+    // A failure posted for a later frame is dropped when the channel is gone by then.
+    engine::TaskOwner m_tasks;
 };

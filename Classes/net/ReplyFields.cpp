@@ -1,5 +1,7 @@
 #include "net/ReplyFields.h"
 
+#include "engine/text/Utf8.h"
+
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -45,7 +47,7 @@ std::string ReplyFields::textOf(const Json::Value& object, const char* key, cons
     const Json::Value* value = object.find(key, key + std::strlen(key));
     if (!value || !value->isString())
         return fallback;
-    return value->asString();
+    return engine::toValidUtf8(value->asString());
 }
 
 const Json::Value* ReplyFields::arrayOf(const Json::Value& object, const char* key)
@@ -61,5 +63,5 @@ std::string ReplyFields::textAt(const Json::Value& array, unsigned index)
     if (!array.isArray() || index >= array.size())
         return {};
     const Json::Value& value = array[index];
-    return value.isString() ? value.asString() : std::string();
+    return value.isString() ? engine::toValidUtf8(value.asString()) : std::string();
 }

@@ -7,8 +7,9 @@ class Value;
 }
 
 // Reading the game server's JSON replies. Replies are outside data: a key of
-// the wrong type counts as missing and takes the caller's default, and
-// nothing here throws.
+// the wrong type counts as missing and takes the caller's default, texts
+// come out as valid UTF-8 (broken bytes and lone "\ud800" escapes become
+// U+FFFD), and nothing here throws.
 class ReplyFields {
 public:
     // The code of every failure without a server code: no connection, HTTP

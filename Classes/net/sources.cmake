@@ -1,6 +1,7 @@
 # The game server protocol: the request channel, the server calls and the
 # game data stores they fill.
 target_sources(brightleaf_game PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/net/GameStores.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/NetManager.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/ReplyFields.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/ServerCall.cpp

@@ -24,6 +24,15 @@ using namespace KDSceneParts;
 
 namespace {
 
+// Where the server's texts must stay: the subject inside its pill between
+// the answer and hint buttons, the clue inside the board below it.
+constexpr float kSubjectFontSize = 50;
+const engine::Size kSubjectArea(390, 56);
+constexpr float kSubjectMinFontSize = 24;
+constexpr float kClueFontSize = 60;
+const engine::Size kClueArea(520, 180);
+constexpr float kClueMinFontSize = 28;
+
 engine::Label* createBoardLabel(float fontSize, float x, float y)
 {
     engine::Label* label = engine::Label::create("", kGameFont, fontSize, engine::Size(),
@@ -151,9 +160,9 @@ void GameScene::buildQuestionBoard()
     const float W = m_winWidth;
     m_questionNumberLabel = createBoardLabel(32, W / 2, 1166);
     addChild(m_questionNumberLabel);
-    m_subjectLabel = createBoardLabel(50, W / 2, 1106);
+    m_subjectLabel = createBoardLabel(kSubjectFontSize, W / 2, 1106);
     addChild(m_subjectLabel);
-    m_clueLabel = createBoardLabel(60, 316, 850);
+    m_clueLabel = createBoardLabel(kClueFontSize, 316, 850);
     addChild(m_clueLabel);
 
     m_wrongSprite = createFeedbackSprite("images/game/game_wrong_1.png", W);
@@ -201,8 +210,10 @@ void GameScene::stageInit()
 
     const StageInfoItem* item = currentItem();
     m_questionNumberLabel->setString(std::to_string(m_stage) + "-" + std::to_string(m_questionIndex + 1));
-    m_subjectLabel->setString(item ? item->Subject : std::string());
-    m_clueLabel->setString(item ? entryOf(item->ExampleList, m_questionIndex) : std::string());
+    setTextWithin(m_subjectLabel, item ? item->Subject : std::string(), kSubjectArea, kSubjectFontSize,
+                  kSubjectMinFontSize);
+    setTextWithin(m_clueLabel, item ? entryOf(item->ExampleList, m_questionIndex) : std::string(), kClueArea,
+                  kClueFontSize, kClueMinFontSize);
     ++m_questionIndex;
 }
 

@@ -8,6 +8,8 @@
 #include "net/MemberInfo.h"
 #include "net/StageInfoItem.h"
 #include "app/KDSceneParts.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 #include "widgets/KDPopup.h"
 
 #include "engine/scene/Label.h"
@@ -21,6 +23,11 @@ using namespace KDSceneParts;
 namespace {
 
 const char* const kCoinsShortMessage = "코인이 부족합니다. 충전 후 재시도 해주세요.";
+
+// The bought text stays between the panel's title and its close button.
+constexpr float kBoughtTextFontSize = 50;
+const engine::Size kBoughtTextArea(500, 130);
+constexpr float kBoughtTextMinFontSize = 24;
 
 } // namespace
 
@@ -134,6 +141,7 @@ void GameScene::DoUpdateShowAnswer(int type)
 {
     m_showAnswerRequest.reset();
     m_progressSprite->setVisible(true);
+    m_purchasing = true;
     m_showAnswerRequest = std::make_unique<Sp_UpdateShowAnswer>();
     m_showAnswerRequest->setDelegate(this);
     m_showAnswerRequest->execute(KDEnvironment::getInstance()->getMemberID().c_str(), type);
@@ -141,6 +149,7 @@ void GameScene::DoUpdateShowAnswer(int type)
 
 void GameScene::onSp_UpdateShowAnswerSuccess(int type)
 {
+    m_purchasing = false;
     m_progressSprite->setVisible(false);
     updateCoin();
     if (type == kAnswerRequestType) {
@@ -154,6 +163,7 @@ void GameScene::onSp_UpdateShowAnswerSuccess(int type)
 
 void GameScene::onSp_UpdateShowAnswerFail(int code)
 {
+    m_purchasing = false;
     KDEnvironment::getInstance()->setCurSceneScreen(3001);
     m_progressSprite->setVisible(false);
     buttonEnable();
@@ -191,8 +201,9 @@ void GameScene::showBoughtTextDialog(int dialogTag, const char* panelImage, cons
     dimmer->addChild(panel);
     const engine::Size panelSize = panel->getContentSize();
 
-    engine::Label* label = engine::Label::create(text, kGameFont, 50, engine::Size(), engine::TextHAlignment::Center,
-                                                 engine::TextVAlignment::Center);
+    engine::Label* label = engine::Label::create("", kGameFont, kBoughtTextFontSize, engine::Size(),
+                                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    setTextWithin(label, text, kBoughtTextArea, kBoughtTextFontSize, kBoughtTextMinFontSize);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setTextColor({255, 255, 255, 255});
     label->setPosition(panelSize.width / 2, panelSize.height / 2);
@@ -235,14 +246,30 @@ void GameScene::updateCoin()
     m_coinLabel->setString(coinText());
 }
 
-// The free-coin layer and the coin shop arrive with the coin screens; until
-// then the buttons only answer with the click.
 void GameScene::freeBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_offerLayer = OfferLayer::openOn(this, this, this, 3003, m_offerLayer, kTopMostZOrder);
 }
 
 void GameScene::inAppBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_inAppLayer = InAppLayer::openOn(this, this, this, 3004, m_inAppLayer, kTopMostZOrder);
+}
+
+// The coin label is refreshed by the credits themselves, not here.
+void GameScene::onOfferLayerClose()
+{
+    m_offerLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(3001);
+    KDEnvironment::JniOfferWallPointCheck();
+}
+
+void GameScene::onInAppLayerClose()
+{
+    m_inAppLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(3001);
 }

@@ -3,6 +3,7 @@
 #include "app/KDEnvironment.h"
 #include "app/KDUtils.h"
 #include "net/MemberInfo.h"
+#include "net/ReplyFields.h"
 #include "net/StageInfo.h"
 #include "single/GameScene.h"
 #include "app/KDSceneParts.h"
@@ -15,6 +16,8 @@
 #include "engine/scene/ui/MenuItem.h"
 
 using namespace KDSceneParts;
+
+bool ResultScene::s_updateUnanswered = false;
 
 engine::Scene* ResultScene::createScene(int stage)
 {
@@ -84,23 +87,66 @@ void ResultScene::DoUpdateStage()
         m_updated = true;
         return;
     }
+    if (s_updateUnanswered) {
+        readServerStage();
+        return;
+    }
     m_stageRequest.reset();
     m_progressSprite->setVisible(true);
+    m_updating = true;
     m_stageRequest = std::make_unique<Sp_UpdateStage>();
     m_stageRequest->setDelegate(this);
     m_stageRequest->execute(KDEnvironment::getInstance()->getMemberID().c_str());
 }
 
+void ResultScene::readServerStage()
+{
+    m_memberRequest.reset();
+    m_progressSprite->setVisible(true);
+    m_updating = true;
+    m_memberRequest = std::make_unique<Sp_MemberInfo>();
+    m_memberRequest->setDelegate(this);
+    m_memberRequest->execute(KDEnvironment::getInstance()->getMemberID().c_str());
+}
+
 void ResultScene::onSp_UpdateStageSuccess()
 {
+    m_updating = false;
+    s_updateUnanswered = false;
     buttonEnable();
     m_updated = true;
     m_progressSprite->setVisible(false);
 }
 
-void ResultScene::onSp_UpdateStageFail(int)
+void ResultScene::onSp_UpdateStageFail(int code)
 {
+    m_updating = false;
+    // A refusal stored nothing; without an answer the server may have.
+    if (code == ReplyFields::kNoAnswer)
+        s_updateUnanswered = true;
     m_progressSprite->setVisible(false);
+    showRetryAlert();
+}
+
+void ResultScene::onSp_MemberInfoSuccess()
+{
+    // The reply has stored the server's stage: a stage already past this one
+    // means the unanswered update was stored, and there is nothing to send.
+    s_updateUnanswered = false;
+    m_updating = false;
+    m_progressSprite->setVisible(false);
+    DoUpdateStage();
+}
+
+void ResultScene::onSp_MemberInfoFail(int)
+{
+    m_updating = false;
+    m_progressSprite->setVisible(false);
+    showRetryAlert();
+}
+
+void ResultScene::showRetryAlert()
+{
     KDEnvironment::getInstance()->showAlertView(
         "오류",
         "스테이지 업데이트에 실패 하였습니다.\n업데이트를 하지 않으면 다음 스테이지로 가실 수 없습니다.\n재시도 "

@@ -5,7 +5,7 @@
 #include "net/MemberInfo.h"
 #include "start/MainScene.h"
 
-#include "engine/base/TaskQueue.h"
+#include "engine/base/BackgroundWorker.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
@@ -13,8 +13,6 @@
 #include "engine/scene/actions/CompositeActions.h"
 #include "engine/scene/actions/IntervalActions.h"
 
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -215,21 +213,16 @@ void IntroScene::progressLadingPercentage()
 
 void IntroScene::loadSound()
 {
-    // The worker only preloads sounds; the layer is kept alive by a reference
-    // taken here and dropped on the engine thread after the update check.
-    retain();
-    try {
-        std::thread([this] {
-            KDEnvironment::getInstance()->soundPreload();
-            engine::runOnEngineThread([this] {
-                directUpdateCheck();
-                release();
-            });
-        }).detach();
-    } catch (const std::system_error&) {
-        release();
+    // The worker only preloads sounds; the update check comes back to this
+    // layer on the engine thread. The worker is joined before the game's
+    // state is released, so the bridge outlives the preload.
+    KDEnvironment* environment = KDEnvironment::getInstance();
+    const bool started = engine::BackgroundWorker::getInstance().run([environment, owner = m_tasks.handle(), this] {
+        environment->soundPreload();
+        owner.post([this] { directUpdateCheck(); });
+    });
+    if (!started)
         fail();
-    }
 }
 
 void IntroScene::directUpdateCheck()

@@ -10,6 +10,7 @@
 #include "net/Sp_QList.h"
 #include "net/Sp_Start.h"
 
+#include "engine/base/TaskOwner.h"
 #include "engine/scene/Layer.h"
 
 #include <memory>
@@ -113,4 +114,6 @@ private:
     std::unique_ptr<Sp_AppsADS> m_spAppsADS;
     std::unique_ptr<Sp_AppsADSDialog> m_spAppsADSDialog;
     std::unique_ptr<Sp_QList> m_spQList;
+    // The sound preloader's answer is dropped when the layer is gone by then.
+    engine::TaskOwner m_tasks;
 };

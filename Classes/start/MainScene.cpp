@@ -1,11 +1,15 @@
 #include "start/MainScene.h"
 
 #include "app/KDEnvironment.h"
+#include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "net/AppsInfo.h"
 #include "multi/KDSocketIO.h"
+#include "multi/MultiWaitingScene.h"
 #include "net/MemberInfo.h"
 #include "single/StageScene.h"
+#include "start/LoginLayer.h"
+#include "start/Start.h"
 #include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
 
@@ -42,6 +46,10 @@ constexpr float kIconSize = 96;
 constexpr float kIconRaise = 31;
 // Half the icon frame and the margin after the last entry.
 constexpr float kListEndPadding = 72 + 16;
+// An app's name stays under its icon, above the frame's lower edge.
+constexpr float kAppNameFontSize = 17;
+const engine::Size kAppNameArea(120, 58);
+constexpr float kAppNameMinFontSize = 13;
 
 } // namespace
 
@@ -126,11 +134,21 @@ bool MainScene::init()
     KDEnvironment* environment = KDEnvironment::getInstance();
     if (!environment->startPopupsShown) {
         environment->startPopupsShown = true;
-        // The start popups (notices, update prompt, recommended app) open
-        // here once they are part of the game: buttonDisable, then the
-        // `Start` node at the top z-order; `onStartClose` re-enables.
+        openStartPopups();
     }
     return true;
+}
+
+void MainScene::openStartPopups()
+{
+    buttonDisable();
+    Start* start = Start::create();
+    start->setDelegate(this);
+    m_start = start;
+    // Added before it starts: with nothing to show it closes at once, and a
+    // node that closed before it had a parent would stay behind.
+    addChild(start, kModalZOrder);
+    start->start();
 }
 
 void MainScene::buildAppList()
@@ -144,12 +162,15 @@ void MainScene::buildAppList()
     m_appList->setScrollBarColor(engine::Color3B::white());
     m_appList->setScrollBarOpacity(200);
     m_appList->setBounceEnabled(true);
+    // A press on an app survives a wobble of up to kTouchSlop; only beyond it
+    // does the strip take the touch for a scroll.
+    m_appList->setDragThreshold(kTouchSlop);
     m_appList->setPosition(0, kAppListY);
     addChild(m_appList);
 
     // The count and the list come from two server calls; a count larger than
     // the list shows what the list holds.
-    const int listed = static_cast<int>(std::min<size_t>(AppsInfo::AppsList.size(), INT_MAX));
+    const int listed = static_cast<int>(std::min<size_t>(AppsInfo::AppsList.size(), kMaxAppEntries));
     m_appEntryCount = std::clamp(AppsInfo::AppsNum, 0, listed);
 
     for (int i = 0; i < m_appEntryCount; ++i) {
@@ -180,8 +201,9 @@ void MainScene::addAppEntry(int index)
     m_appList->addChild(frame);
 
     const float frameWidth = frame->getContentSize().width;
-    auto* name = engine::Label::createWithSystemFont(item->AppName, "", 17, engine::Size(120, 0),
+    auto* name = engine::Label::createWithSystemFont("", "", kAppNameFontSize, engine::Size(kAppNameArea.width, 0),
                                                      engine::TextHAlignment::Left, engine::TextVAlignment::Top);
+    KDSceneParts::setTextWithin(name, item->AppName, kAppNameArea, kAppNameFontSize, kAppNameMinFontSize);
     name->setTextColor(engine::Color4B(0, 0, 0, 255));
     name->setAnchorPoint(engine::Vec2(0.5f, 1));
     name->setPosition(frameWidth / 2, 65);
@@ -236,9 +258,14 @@ void MainScene::startBtnCallBack2(engine::Ref*)
         showPopup(popup);
         return;
     }
-    // The nickname layer, the road to the waiting room, opens here once it is
-    // in the game; until then the screen must not stay disabled.
-    buttonEnable();
+    if (m_loginLayer) {
+        m_loginLayer->removeFromParent();
+        m_loginLayer = nullptr;
+    }
+    LoginLayer* login = LoginLayer::create();
+    login->setDelegate(this);
+    m_loginLayer = login;
+    addChild(login, kModalZOrder);
 }
 
 void MainScene::noticeBtnCallBack(engine::Ref*)
@@ -363,18 +390,26 @@ void MainScene::onStartFullADSClose()
 
 void MainScene::onStartClose()
 {
+    m_start = nullptr;
     buttonEnable();
     KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
 }
 
 void MainScene::onLoginLayerSuccess()
 {
+    m_loginLayer = nullptr;
+    enterWaitingRoom();
+}
+
+void MainScene::enterWaitingRoom()
+{
     stopIconDownloads();
-    // The waiting room replaces the menu here once it is in the game.
+    engine::Director::getInstance().replaceScene(MultiWaitingScene::createScene());
 }
 
 void MainScene::onLoginLayerCancel()
 {
+    m_loginLayer = nullptr;
     buttonEnable();
     KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
 }

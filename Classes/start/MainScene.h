@@ -2,6 +2,8 @@
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDMainLayer.h"
+#include "start/LoginLayerDelegate.h"
+#include "start/StartDelegate.h"
 #include "widgets/KDPopupDelegate.h"
 
 #include "engine/scene/ui/Button.h"
@@ -14,6 +16,8 @@ class ScrollView;
 } // namespace engine
 
 class KDPopup;
+class LoginLayer;
+class Start;
 
 // The main menu: the single-player and multiplayer start buttons, the
 // notice button, the strip of the maker's other apps with downloaded icons,
@@ -21,11 +25,11 @@ class KDPopup;
 //
 // Sections: layout (the screen, then the app strip); buttons; the app
 // strip's touches; popups and the overlays' close paths; enabling.
-//
-// The start popups and the nickname layer join the game later; their close
-// operations are here already, so that each is wired by adding its interface
-// and the one call that opens it.
-class MainScene : public KDMainLayer, public KDPopupDelegate, public KDButtonSwitchable {
+class MainScene : public KDMainLayer,
+                  public StartDelegate,
+                  public LoginLayerDelegate,
+                  public KDPopupDelegate,
+                  public KDButtonSwitchable {
 public:
     static constexpr int kTag = 1001;
     static constexpr int kScreenCode = 1001;
@@ -34,6 +38,10 @@ public:
     static constexpr int kIconTagBase = 1000;
     static constexpr int kHighlightTagBase = 2000;
     static constexpr int kStageEntryCode = 5000;
+    // The most entries the strip builds, whatever AppsNum says: each starts a
+    // download, and the tags of icons (1000 + i) and highlights (2000 + i)
+    // must not meet.
+    static constexpr int kMaxAppEntries = 50;
     // A touch on an app icon that strays further than this is a scroll of the strip.
     static constexpr float kTouchSlop = 30;
 
@@ -54,12 +62,11 @@ public:
     void showReview();
     void removePopup();
 
-    // The start popups' close operations.
-    void onStartFullADSClose();
-    void onStartClose();
+    void onStartFullADSClose() override;
+    void onStartClose() override;
     // The nickname layer's answers; the layer has removed itself already.
-    void onLoginLayerSuccess();
-    void onLoginLayerCancel();
+    void onLoginLayerSuccess() override;
+    void onLoginLayerCancel() override;
 
     void onKDPopupOk(int tag) override;
     void onKDPopupCancel(int tag) override;
@@ -68,11 +75,16 @@ public:
     void buttonEnable() override;
     void buttonDisable() override;
 
-    // The entries the strip shows: AppsNum, but never more than the list holds.
+    // The entries the strip shows: AppsNum, but never more than the list
+    // holds nor more than kMaxAppEntries.
     int appEntryCount() const { return m_appEntryCount; }
     engine::ScrollView* getAppList() const { return m_appList; }
     engine::Menu* getMenu() const { return m_menu; }
     KDPopup* getPopup() const { return m_popup; }
+    // The start popups while they show, else null.
+    Start* getStart() const { return m_start; }
+    // The nickname box while it shows, else null.
+    LoginLayer* getLoginLayer() const { return m_loginLayer; }
 
 protected:
     MainScene();
@@ -85,11 +97,16 @@ private:
     // Removes the remembered popup dialog, if any, without enabling anything.
     void forgetPopup();
     void showPopup(KDPopup* popup);
+    void openStartPopups();
+    // Where a player with a registered nickname goes on to multiplayer.
+    void enterWaitingRoom();
 
     engine::Menu* m_menu = nullptr;          // not owned; a child of this layer
     engine::ScrollView* m_appList = nullptr; // not owned; a child of this layer
     // Retained: a popup removes itself before it answers, and the answer may
     // come back here (half a second later for the review) to forget it.
     KDPopup* m_popup = nullptr;
+    Start* m_start = nullptr;           // not owned; a child of this layer until it closes
+    LoginLayer* m_loginLayer = nullptr; // not owned; a child of this layer until it closes
     int m_appEntryCount = 0;
 };

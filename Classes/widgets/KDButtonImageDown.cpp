@@ -48,7 +48,11 @@ void KDButtonImageDown::onImageDownLoaded(engine::HttpClient*, engine::HttpRespo
 {
     if (response && !m_download.isPendingReply(response))
         return; // an answer to a request this button no longer waits for
-    const std::optional<KDImageDownload::SavedPicture> picture = m_download.takeReply(response);
+    m_download.processReply(response, [this](std::optional<KDImageDownload::SavedPicture> picture) { showSaved(picture); });
+}
+
+void KDButtonImageDown::showSaved(const std::optional<KDImageDownload::SavedPicture>& picture)
+{
     if (!picture) {
         fail();
         return;

@@ -51,6 +51,9 @@ protected:
                      bool pressedUsesImage);
 
 private:
+    // The decoded and saved picture, back from the picture worker; nothing for a failure.
+    void showSaved(const std::optional<KDImageDownload::SavedPicture>& picture);
+
     KDButtonImageDownDelegate* m_delegate = nullptr; // not owned; the owner stops the download before it goes
     KDImageDownload m_download;
     float m_targetWidth = 0;

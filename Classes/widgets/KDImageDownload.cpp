@@ -1,7 +1,9 @@
 #include "widgets/KDImageDownload.h"
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/TaskQueue.h"
 #include "engine/image/Image.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/image/TextureCache.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
@@ -12,6 +14,8 @@
 #include "engine/scene/ui/MenuItem.h"
 #include "engine/services/UserDefault.h"
 
+#include <string_view>
+
 namespace {
 
 const char* const kSpinnerImage = "images/progress_img.png";
@@ -20,14 +24,22 @@ constexpr float kSpinnerDegreesPerSecond = 270;
 constexpr int kOverlayZOrder = 10;
 constexpr engine::Color3B kPressedGrey(166, 166, 166);
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
 bool isSafeFileName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
+    // A leading dot also covers "." and "..": hidden names are where the
+    // platform keeps its own files beside the game's, and no picture has one.
+    if (name.empty() || name.front() == '.')
         return false;
     for (const unsigned char c : name) {
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
             return false;
     }
+    // Files are written whole under a temporary name first; a picture must not
+    // take the place of another file's half-written copy.
+    if (name.ends_with(kTemporarySuffix))
+        return false;
     // The stored settings share the directory; a picture must not replace them.
     return name != engine::UserDefault::fileName();
 }
@@ -98,7 +110,7 @@ bool KDImageDownload::isPendingReply(const engine::HttpResponse* response) const
     return response && m_pending && response->getHttpRequest() == m_pending;
 }
 
-std::optional<KDImageDownload::SavedPicture> KDImageDownload::takeReply(engine::HttpResponse* response)
+void KDImageDownload::processReply(engine::HttpResponse* response, Ready ready)
 {
     std::string fileName;
     if (m_pending) {
@@ -106,24 +118,46 @@ std::optional<KDImageDownload::SavedPicture> KDImageDownload::takeReply(engine::
         m_pending->release();
         m_pending = nullptr;
     }
-    if (!response || !response->isSucceed() || fileName.empty())
-        return std::nullopt;
+    if (!response || !response->isSucceed() || fileName.empty() ||
+        response->getResponseData().size() > kMaxPictureBytes) {
+        ready(std::nullopt);
+        return;
+    }
 
     const std::vector<char>& body = response->getResponseData();
-    const std::optional<engine::Image> image =
-        engine::Image::decode(reinterpret_cast<const unsigned char*>(body.data()), body.size());
-    if (!image)
-        return std::nullopt;
+    std::vector<unsigned char> bytes(body.begin(), body.end());
+    std::string path = engine::FileUtils::getInstance().getWritablePath() + fileName;
+    m_processing = std::make_shared<char>();
+    std::weak_ptr<char> waiting = m_processing;
+    // Runs only while this download still waits, so `this` is alive then.
+    ready = [this, ready = std::move(ready)](std::optional<SavedPicture> picture) {
+        m_processing.reset();
+        ready(std::move(picture));
+    };
 
-    SavedPicture saved;
-    saved.path = engine::FileUtils::getInstance().getWritablePath() + fileName;
-    saved.pixelWidth = image->width();
-    saved.pixelHeight = image->height();
-    if (!image->savePng(saved.path))
-        return std::nullopt;
-    // The file was replaced on disk: the next load must read it again.
-    engine::TextureCache::getInstance().removeTextureForPath(saved.path);
-    return saved;
+    engine::PictureWorker::getInstance().post(
+        [bytes = std::move(bytes), path = std::move(path), waiting, ready = std::move(ready)]() mutable {
+            std::optional<engine::Image> image = engine::Image::decode(bytes.data(), bytes.size(), kMaxPicturePixels);
+            if (image && !image->savePng(path))
+                image.reset();
+            engine::runOnEngineThread(
+                [image = std::move(image), path = std::move(path), waiting, ready = std::move(ready)]() mutable {
+                    const std::shared_ptr<char> stillWaiting = waiting.lock();
+                    if (!stillWaiting)
+                        return; // restarted, stopped or gone meanwhile
+                    if (!image) {
+                        ready(std::nullopt);
+                        return;
+                    }
+                    SavedPicture saved;
+                    saved.path = path;
+                    saved.pixelWidth = image->width();
+                    saved.pixelHeight = image->height();
+                    // The file was replaced on disk; its texture is the picture just decoded.
+                    engine::TextureCache::getInstance().addImage(path, std::move(*image));
+                    ready(std::move(saved));
+                });
+        });
 }
 
 void KDImageDownload::stopSpinner()
@@ -148,6 +182,7 @@ void KDImageDownload::fail()
 
 void KDImageDownload::stopResponseCallBack()
 {
+    m_processing.reset();
     if (!m_pending)
         return;
     m_pending->setResponseCallback(nullptr);

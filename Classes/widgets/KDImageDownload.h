@@ -3,7 +3,10 @@
 #include "engine/base/Geometry.h"
 #include "engine/network/HttpRequest.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,13 +23,23 @@ class Sprite;
 // in the writable path named after the URL's last segment.
 //
 // The file name comes from the server, so a name that could reach outside
-// the writable directory (empty, ".", "..", a backslash, a control
-// character) or land on the stored settings is refused: the widget goes to
-// the retry state and nothing is written. A body that does not decode as a
+// the writable directory (empty, "..", a backslash, a control character) or
+// land on a file the game or the platform keeps there (the stored settings,
+// a hidden name, a temporary copy ending in ".tmp") is refused: the widget
+// goes to the retry state and nothing is written. A body that does not decode as a
 // picture is a failure too, never a file.
+//
+// Decoding the body and writing the cached file run on the engine's picture
+// worker: a frame never waits for a picture. Until the result is back the
+// widget stays in loading, spinner turning.
 class KDImageDownload {
 public:
     enum class State { Loading, Shown, Failed };
+
+    // A downloaded picture larger than these is a failure: the biggest one
+    // the game shows is the 720 x 1200 notice image.
+    static constexpr size_t kMaxPictureBytes = 4u << 20;
+    static constexpr int64_t kMaxPicturePixels = 2048 * 2048;
 
     struct SavedPicture {
         std::string path;
@@ -52,9 +65,13 @@ public:
     // URL names no usable file: nothing was sent and the caller fails.
     bool start(engine::HttpResponseCallback onReply);
 
-    // The reply to the pending request, saved as a PNG under its file name.
-    // Empty when the download failed or the body is not a picture.
-    std::optional<SavedPicture> takeReply(engine::HttpResponse* response);
+    // The reply to the pending request, decoded and saved as a PNG under its
+    // file name on the picture worker; `ready` then runs on the engine thread
+    // with the picture (its texture already cached under the path), or with
+    // nothing when the download failed or the body is not a picture. It does
+    // not run when the download is started again, stopped or destroyed first.
+    using Ready = std::function<void(std::optional<SavedPicture>)>;
+    void processReply(engine::HttpResponse* response, Ready ready);
     // True when `response` answers the request this download waits for.
     bool isPendingReply(const engine::HttpResponse* response) const;
 
@@ -62,9 +79,12 @@ public:
     void showPicture();
     void fail();
 
-    // A reply arriving later reaches nobody; the spinner keeps turning.
+    // A reply arriving later reaches nobody, nor does a picture still on the
+    // worker; the spinner keeps turning.
     void stopResponseCallBack();
     bool hasPendingRequest() const { return m_pending != nullptr; }
+    // A reply is being decoded and saved on the picture worker.
+    bool isProcessing() const { return m_processing != nullptr; }
 
     State state() const { return m_state; }
     engine::Sprite* spinner() const { return m_spinner; }
@@ -80,6 +100,9 @@ private:
     std::string m_url;
     State m_state = State::Loading;
     engine::HttpRequest* m_pending = nullptr; // retained while in flight
+    // Alive while a reply is on the picture worker; the job's result is
+    // dropped once this is reset (restart, stop, destruction).
+    std::shared_ptr<char> m_processing;
     engine::Sprite* m_spinner = nullptr;      // not owned; a child of the widget
     engine::Menu* m_retryMenu = nullptr;      // not owned; a child of the widget
 };

@@ -1,5 +1,6 @@
 #include "widgets/KDPopup.h"
 
+#include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 
 #include "engine/scene/Director.h"
@@ -13,6 +14,15 @@ namespace {
 const engine::Color4B kBackdrop(0, 0, 0, 190);
 const engine::Color4B kButtonTextColor(0, 122, 255, 255);
 const engine::Color4B kBlack(0, 0, 0, 255);
+
+// Title and message may come from the server: each stays in its band of the
+// panel, the title above the message, the message above the buttons.
+constexpr float kTitleFontSize = 33;
+const engine::Size kTitleArea(500, 44);
+constexpr float kTitleMinFontSize = 20;
+constexpr float kMessageFontSize = 27;
+const engine::Size kMessageArea(456, 160);
+constexpr float kMessageMinFontSize = 18;
 
 // The caption of a button, centred on it.
 void addButtonLabel(engine::MenuItemImage* button, const std::string& text)
@@ -56,16 +66,19 @@ engine::Sprite* KDPopup::buildPanel(const std::string& title, const std::string&
     addChild(panel);
     const engine::Size panelSize = panel->getContentSize();
 
-    auto* titleLabel = engine::Label::createWithSystemFont(title, "", 33, engine::Size(), engine::TextHAlignment::Center,
-                                                           engine::TextVAlignment::Top);
+    auto* titleLabel = engine::Label::createWithSystemFont("", "", kTitleFontSize, engine::Size(),
+                                                           engine::TextHAlignment::Center, engine::TextVAlignment::Top);
+    KDSceneParts::setTextWithin(titleLabel, title, kTitleArea, kTitleFontSize, kTitleMinFontSize,
+                                KDSceneParts::TextLines::One);
     titleLabel->setAnchorPoint(engine::Vec2(0.5f, 1));
     titleLabel->setTextColor(kBlack);
     titleLabel->enableOutline(kBlack, 1);
     titleLabel->setPosition(panelSize.width / 2, panelSize.height - 40);
     panel->addChild(titleLabel);
 
-    auto* messageLabel = engine::Label::createWithSystemFont(message, "", 27, engine::Size(456, 0),
+    auto* messageLabel = engine::Label::createWithSystemFont("", "", kMessageFontSize, engine::Size(kMessageArea.width, 0),
                                                              engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    KDSceneParts::setTextWithin(messageLabel, message, kMessageArea, kMessageFontSize, kMessageMinFontSize);
     messageLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     messageLabel->setTextColor(kBlack);
     messageLabel->setPosition(panelSize.width / 2, 180);
@@ -73,7 +86,7 @@ engine::Sprite* KDPopup::buildPanel(const std::string& title, const std::string&
     return panel;
 }
 
-void KDPopup::show(std::string title, std::string message, std::string leftLabel, std::string rightLabel,
+void KDPopup::show(const std::string& title, const std::string& message, const std::string& leftLabel, const std::string& rightLabel,
                    KDPopupDelegate* delegate, int tag)
 {
     engine::Sprite* panel = buildPanel(title, message, delegate, tag);
@@ -97,7 +110,7 @@ void KDPopup::show(std::string title, std::string message, std::string leftLabel
     addButtonLabel(right, rightLabel);
 }
 
-void KDPopup::show(std::string title, std::string message, std::string buttonLabel, KDPopupDelegate* delegate, int tag)
+void KDPopup::show(const std::string& title, const std::string& message, const std::string& buttonLabel, KDPopupDelegate* delegate, int tag)
 {
     engine::Sprite* panel = buildPanel(title, message, delegate, tag);
 

@@ -39,7 +39,11 @@ void KDSpriteImageDown::onImageDownLoaded(engine::HttpClient*, engine::HttpRespo
 {
     if (response && !m_download.isPendingReply(response))
         return; // an answer to a request this sprite no longer waits for
-    const std::optional<KDImageDownload::SavedPicture> picture = m_download.takeReply(response);
+    m_download.processReply(response, [this](std::optional<KDImageDownload::SavedPicture> picture) { showSaved(picture); });
+}
+
+void KDSpriteImageDown::showSaved(const std::optional<KDImageDownload::SavedPicture>& picture)
+{
     if (!picture) {
         fail();
         return;

@@ -41,6 +41,9 @@ protected:
     bool initWithUrl(const std::string& url, float width, float height);
 
 private:
+    // The decoded and saved picture, back from the picture worker; nothing for a failure.
+    void showSaved(const std::optional<KDImageDownload::SavedPicture>& picture);
+
     KDImageDownload m_download;
     float m_targetWidth = 0;
     float m_targetHeight = 0;

@@ -25,13 +25,13 @@ ImageFormat Image::detectFormat(const unsigned char* data, size_t size)
     return ImageFormat::Unknown;
 }
 
-std::optional<Image> Image::decode(const unsigned char* data, size_t size)
+std::optional<Image> Image::decode(const unsigned char* data, size_t size, int64_t maxPixels)
 {
     switch (detectFormat(data, size)) {
     case ImageFormat::Png:
-        return png::decode(data, size);
+        return png::decode(data, size, maxPixels);
     case ImageFormat::Jpeg:
-        return jpeg::decode(data, size);
+        return jpeg::decode(data, size, maxPixels);
     case ImageFormat::Unknown:
         break;
     }

@@ -27,7 +27,9 @@ public:
     Image(int width, int height, std::vector<uint32_t> pixels);
 
     static ImageFormat detectFormat(const unsigned char* data, size_t size);
-    static std::optional<Image> decode(const unsigned char* data, size_t size);
+    // A picture of more than `maxPixels` pixels fails; the limit never
+    // goes above kMaxPixels.
+    static std::optional<Image> decode(const unsigned char* data, size_t size, int64_t maxPixels = kMaxPixels);
     static std::optional<Image> decode(const std::vector<unsigned char>& data)
     {
         return decode(data.data(), data.size());

@@ -1,6 +1,7 @@
 #include "engine/image/JpegCodec.h"
 
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
+#include <algorithm>
 #include <csetjmp>
 
 #include <jerror.h>
@@ -32,6 +33,7 @@ void noteWarning(j_common_ptr cinfo, int level)
 }
 
 struct ReadState {
+    int64_t maxPixels = Image::kMaxPixels;
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
@@ -48,7 +50,7 @@ bool decodeInto(jpeg_decompress_struct* cinfo, ErrorManager* errors, const unsig
         return false;
     const int64_t width = cinfo->image_width, height = cinfo->image_height;
     if (width <= 0 || height <= 0 || width > Image::kMaxSide || height > Image::kMaxSide
-        || width * height > Image::kMaxPixels)
+        || width * height > state->maxPixels)
         return false;
     cinfo->out_color_space = JCS_EXT_RGBA;
     cinfo->mem->max_memory_to_use = 256L * 1024 * 1024;
@@ -78,7 +80,7 @@ bool hasSignature(const unsigned char* data, size_t size)
     return size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
 
-std::optional<Image> decode(const unsigned char* data, size_t size)
+std::optional<Image> decode(const unsigned char* data, size_t size, int64_t maxPixels)
 {
     if (!hasSignature(data, size))
         return std::nullopt;
@@ -88,6 +90,7 @@ std::optional<Image> decode(const unsigned char* data, size_t size)
     errors.base.error_exit = failWithJump;
     errors.base.emit_message = noteWarning;
     ReadState state;
+    state.maxPixels = std::min(maxPixels, Image::kMaxPixels);
     const bool ok = decodeInto(&cinfo, &errors, data, size, &state);
     jpeg_destroy_decompress(&cinfo);
     if (!ok)

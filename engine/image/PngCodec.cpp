@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -17,6 +18,7 @@ struct ReadState {
     const unsigned char* data = nullptr;
     size_t size = 0;
     size_t offset = 0;
+    int64_t maxPixels = Image::kMaxPixels;
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
@@ -39,11 +41,11 @@ void failWithJump(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-bool sizeAllowed(png_uint_32 width, png_uint_32 height)
+bool sizeAllowed(png_uint_32 width, png_uint_32 height, int64_t maxPixels)
 {
     return width > 0 && height > 0 && width <= static_cast<png_uint_32>(Image::kMaxSide)
         && height <= static_cast<png_uint_32>(Image::kMaxSide)
-        && static_cast<int64_t>(width) * height <= Image::kMaxPixels;
+        && static_cast<int64_t>(width) * height <= maxPixels;
 }
 
 // Returns false on any error. Holds no C++ object with a destructor of its own
@@ -63,7 +65,7 @@ bool decodeInto(png_structp png, png_infop info, ReadState* state)
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
-    if (!sizeAllowed(width, height))
+    if (!sizeAllowed(width, height, state->maxPixels))
         return false;
 
     png_set_expand(png);
@@ -123,7 +125,7 @@ bool hasSignature(const unsigned char* data, size_t size)
     return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
 }
 
-std::optional<Image> decode(const unsigned char* data, size_t size)
+std::optional<Image> decode(const unsigned char* data, size_t size, int64_t maxPixels)
 {
     if (!hasSignature(data, size))
         return std::nullopt;
@@ -138,6 +140,7 @@ std::optional<Image> decode(const unsigned char* data, size_t size)
     ReadState state;
     state.data = data;
     state.size = size;
+    state.maxPixels = std::min(maxPixels, Image::kMaxPixels);
     const bool ok = decodeInto(png, info, &state);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)

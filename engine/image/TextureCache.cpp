@@ -33,6 +33,16 @@ Texture* TextureCache::addImage(const std::string& path)
     return texture;
 }
 
+Texture* TextureCache::addImage(const std::string& path, Image image)
+{
+    const std::string fullPath = FileUtils::getInstance().fullPathForFilename(path);
+    removeTextureForPath(fullPath);
+    const int width = image.width(), height = image.height();
+    auto* texture = new Texture(width, height, std::move(image.pixels()), fullPath);
+    m_textures.emplace(fullPath, texture);
+    return texture;
+}
+
 Texture* TextureCache::textureForPath(const std::string& path) const
 {
     const auto found = m_textures.find(FileUtils::getInstance().fullPathForFilename(path));

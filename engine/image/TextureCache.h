@@ -5,6 +5,7 @@
 
 namespace engine {
 
+class Image;
 class Texture;
 
 // Textures by resolved file path. The cache holds one reference on each; a
@@ -22,6 +23,10 @@ public:
     // Null when the file is missing or is not a picture we can decode. The
     // result is owned by the cache: retain it to keep it past a trim.
     Texture* addImage(const std::string& path);
+    // Puts a picture decoded elsewhere under `path` (a full path), replacing
+    // what the cache held for it, so the file is not decoded a second time.
+    // Sprites that show the old texture keep it. Owned by the cache.
+    Texture* addImage(const std::string& path, Image image);
     // The cached texture for `path`, without loading; null when absent.
     Texture* textureForPath(const std::string& path) const;
 

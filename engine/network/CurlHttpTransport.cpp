@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <list>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace engine {
@@ -22,6 +24,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<char> received;
+    bool tooLarge = false; // the reply ran past kMaxReplyBytes and was cut off
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     Transfer() = default;
@@ -40,6 +43,11 @@ size_t appendReceived(char* data, size_t size, size_t count, void* userData)
 {
     auto* transfer = static_cast<Transfer*>(userData);
     const size_t bytes = size * count;
+    if (bytes > CurlHttpTransport::kMaxReplyBytes - transfer->received.size()) {
+        // A count other than `bytes` makes libcurl abort the transfer.
+        transfer->tooLarge = true;
+        return 0;
+    }
     transfer->received.insert(transfer->received.end(), data, data + bytes);
     return bytes;
 }
@@ -68,6 +76,8 @@ bool configure(Transfer& transfer)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(exchange.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(exchange.readTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+    // A declared length past the cap is refused before any of the body comes.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(CurlHttpTransport::kMaxReplyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendReceived);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
@@ -91,8 +101,11 @@ HttpOutcome outcomeOf(Transfer& transfer, CURLcode result)
     long code = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
     outcome.responseCode = code;
-    outcome.body = std::move(transfer.received);
-    if (result != CURLE_OK)
+    if (!transfer.tooLarge)
+        outcome.body = std::move(transfer.received);
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        outcome.error = "the reply is larger than " + std::to_string(CurlHttpTransport::kMaxReplyBytes) + " bytes";
+    else if (result != CURLE_OK)
         outcome.error = transfer.errorBuffer[0] ? transfer.errorBuffer : curl_easy_strerror(result);
     return outcome;
 }

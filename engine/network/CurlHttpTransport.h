@@ -2,6 +2,7 @@
 
 #include "engine/network/HttpTransport.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace engine {
@@ -11,6 +12,12 @@ namespace engine {
 // aborts what is still running and joins the worker.
 class CurlHttpTransport : public HttpTransport {
 public:
+    // The largest reply body kept. The whole question catalogue is tens of
+    // kilobytes and the largest picture a few megabytes; a reply that runs
+    // past this (an endless chunked stream from someone on the path) is cut
+    // off and arrives as a failed transfer, so it cannot exhaust memory.
+    static constexpr size_t kMaxReplyBytes = 8u << 20;
+
     CurlHttpTransport();
     ~CurlHttpTransport() override;
 

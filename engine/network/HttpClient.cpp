@@ -1,6 +1,6 @@
 #include "engine/network/HttpClient.h"
 
-#include "engine/base/TaskQueue.h"
+#include "engine/base/TaskOwner.h"
 #include "engine/network/CurlHttpTransport.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -13,13 +13,6 @@ namespace engine {
 
 namespace {
 
-// Outlives the client: replies already posted to the engine thread check it
-// to learn whether the client they belong to is still there.
-struct Delivery {
-    std::atomic<size_t> inFlight { 0 };
-    HttpClient* client = nullptr; // engine thread only; null once destroyed
-};
-
 std::mutex g_instanceMutex;
 HttpClient* g_instance = nullptr;
 
@@ -30,18 +23,20 @@ struct HttpClient::Impl {
     std::shared_ptr<HttpTransport> transport;
     int connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
     int readTimeoutSeconds = kDefaultReadTimeoutSeconds;
-    std::shared_ptr<Delivery> delivery = std::make_shared<Delivery>();
+    // Outlives the client: the requests still held by replies on their way
+    // count themselves off it.
+    std::shared_ptr<std::atomic<size_t>> inFlight = std::make_shared<std::atomic<size_t>>(0);
+    // A reply that reaches the engine thread after the client is gone is dropped.
+    TaskOwner replies;
 };
 
 HttpClient::HttpClient()
     : m_impl(std::make_unique<Impl>())
 {
-    m_impl->delivery->client = this;
 }
 
 HttpClient::~HttpClient()
 {
-    m_impl->delivery->client = nullptr;
     // Destroying the transport joins its worker; exchanges it still had are
     // dropped without a completion, and their requests are released by the
     // completion's destructor below.
@@ -104,7 +99,7 @@ void HttpClient::setTransport(std::shared_ptr<HttpTransport> transport)
 
 size_t HttpClient::requestsInFlight() const
 {
-    return m_impl->delivery->inFlight.load();
+    return m_impl->inFlight->load();
 }
 
 namespace {
@@ -114,28 +109,25 @@ namespace {
 // cleared), the reference still goes and the in-flight count comes down.
 class InFlightRequest {
 public:
-    InFlightRequest(HttpRequest* request, std::shared_ptr<Delivery> delivery)
+    InFlightRequest(HttpRequest* request, std::shared_ptr<std::atomic<size_t>> inFlight)
         : m_request(request)
-        , m_delivery(std::move(delivery))
+        , m_inFlight(std::move(inFlight))
     {
         m_request->retain();
-        m_delivery->inFlight.fetch_add(1);
+        m_inFlight->fetch_add(1);
     }
     InFlightRequest(const InFlightRequest&) = delete;
     InFlightRequest& operator=(const InFlightRequest&) = delete;
     ~InFlightRequest()
     {
         m_request->release();
-        m_delivery->inFlight.fetch_sub(1);
+        m_inFlight->fetch_sub(1);
     }
 
-    // Engine thread: runs the callback the request has now, if its client is
-    // still there.
-    void deliver(HttpOutcome outcome)
+    // Engine thread, while the client is there: runs the callback the
+    // request has now.
+    void deliver(HttpClient* client, HttpOutcome outcome)
     {
-        HttpClient* client = m_delivery->client;
-        if (!client)
-            return;
         auto* response = new HttpResponse(m_request);
         response->setTransportSucceeded(outcome.transportSucceeded);
         response->setResponseCode(outcome.responseCode);
@@ -151,7 +143,7 @@ public:
 
 private:
     HttpRequest* m_request;
-    std::shared_ptr<Delivery> m_delivery;
+    std::shared_ptr<std::atomic<size_t>> m_inFlight;
 };
 
 } // namespace
@@ -178,10 +170,12 @@ void HttpClient::sendImmediate(HttpRequest* request)
         transport = m_impl->transport;
     }
 
-    auto inFlight = std::make_shared<InFlightRequest>(request, m_impl->delivery);
-    transport->perform(std::move(exchange), [inFlight](HttpOutcome outcome) mutable {
-        runOnEngineThread([inFlight = std::move(inFlight), outcome = std::move(outcome)]() mutable {
-            inFlight->deliver(std::move(outcome));
+    auto inFlight = std::make_shared<InFlightRequest>(request, m_impl->inFlight);
+    transport->perform(std::move(exchange), [client = this, owner = m_impl->replies.handle(), inFlight](HttpOutcome outcome) mutable {
+        // Moved on, so the request is released on the engine thread (or
+        // with the queue), never here on the worker.
+        owner.post([client, inFlight = std::move(inFlight), outcome = std::move(outcome)]() mutable {
+            inFlight->deliver(client, std::move(outcome));
         });
     });
 }

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -56,25 +57,25 @@ constexpr size_t kBurstBytes = 256;
 // gathers far less than this.
 constexpr int kBurstLowWater = 8 * 1024;
 
-// The one network thread, started with the first connection and joined at
-// exit. Sessions it still holds then are destroyed with the io_context; they
-// only hold weak references to what the engine thread sees.
+// The one network thread, started with the first connection and joined by
+// `SocketIO::stopNetworkThread` (or at exit). Sessions it still holds then are
+// destroyed with the io_context; the engine thread only has weak references
+// to them.
 class NetworkThread {
 public:
-    static NetworkThread& instance()
+    static asio::io_context& io()
     {
-        static NetworkThread thread;
-        return thread;
+        auto& thread = current();
+        if (!thread)
+            thread = std::make_unique<NetworkThread>();
+        return thread->m_io;
     }
-    asio::io_context& io() { return m_io; }
+    static void stop() { current().reset(); }
 
-private:
     NetworkThread()
         : m_io(1)
         , m_guard(asio::make_work_guard(m_io))
     {
-        // Constructed first, so destroyed after this thread has been joined.
-        engineThreadQueue();
         m_thread = std::thread([this] {
             for (;;) {
                 try {
@@ -91,6 +92,16 @@ private:
         m_guard.reset();
         m_io.stop();
         m_thread.join();
+    }
+
+private:
+    static std::unique_ptr<NetworkThread>& current()
+    {
+        // Made first, so the queue is destroyed after this thread has been
+        // joined at exit.
+        engineThreadQueue();
+        static std::unique_ptr<NetworkThread> thread;
+        return thread;
     }
 
     asio::io_context m_io;
@@ -164,56 +175,6 @@ struct Mailbox {
     bool taskPosted = false;
 };
 
-class Session;
-
-} // namespace sio_detail
-
-// What the engine thread knows of a connection. Only the engine thread reads
-// or writes it; the session reaches it through a weak reference, so that the
-// owner letting go of the client ends every callback.
-struct SIOClient::Shared {
-    SIOClient* client = nullptr;     // null once the owner let go
-    SIODelegate* delegate = nullptr; // not owned; outlives the client
-    bool connected = false;
-    bool finished = false; // onClose or onError was delivered
-    std::shared_ptr<sio_detail::Session> session;
-};
-
-namespace sio_detail {
-
-void deliver(const std::weak_ptr<SIOClient::Shared>& weak, Report report, const std::string& name, const std::string& data)
-{
-    const auto shared = weak.lock();
-    if (!shared || shared->finished || !shared->client || !shared->delegate)
-        return;
-    // The delegate may let the client go inside any callback: read first.
-    SIOClient* client = shared->client;
-    SIODelegate* delegate = shared->delegate;
-    switch (report) {
-    case Report::Connect:
-        shared->connected = true;
-        delegate->onConnect(client);
-        if (shared->client && !shared->finished)
-            delegate->fireEventToScript(client, "connect", "");
-        break;
-    case Report::Message:
-        delegate->onMessage(client, data);
-        break;
-    case Report::Event:
-        delegate->fireEventToScript(client, name, data);
-        break;
-    case Report::Close:
-    case Report::Error:
-        shared->finished = true;
-        shared->connected = false;
-        shared->session.reset();
-        if (report == Report::Close)
-            delegate->onClose(client);
-        else
-            delegate->onError(client, data);
-        break;
-    }
-}
 
 // One connection, driven on the network thread. After the HTTP upgrade the
 // session frames the WebSocket itself on the TCP socket: one read takes
@@ -221,7 +182,7 @@ void deliver(const std::weak_ptr<SIOClient::Shared>& weak, Report report, const 
 // next read, so a burst of events costs one completion, not one per event.
 class Session : public std::enable_shared_from_this<Session>, private ws::FrameSink {
 public:
-    Session(asio::io_context& io, std::weak_ptr<SIOClient::Shared> shared, std::string uri)
+    Session(asio::io_context& io, SIOClient* client, TaskOwner::Handle owner, std::string uri)
         : m_resolver(io)
         , m_socket(io)
         , m_pause(io)
@@ -229,7 +190,8 @@ public:
         , m_pingTimer(io)
         , m_closeTimer(io)
         , m_random(std::random_device {}())
-        , m_shared(std::move(shared))
+        , m_client(client)
+        , m_owner(std::move(owner))
         , m_uri(std::move(uri))
     {
     }
@@ -276,6 +238,8 @@ private:
     void shutSocket();
     void report(Report report, std::string name = {}, std::string data = {});
     void flushReports();
+    // Engine thread, while the owner has the client.
+    static void deliver(SIOClient* client, const Mailbox::Item& item);
 
     tcp::resolver m_resolver;
     tcp::socket m_socket;
@@ -309,7 +273,8 @@ private:
     Phase m_phase = Phase::Resolving;
     bool m_closeRequested = false; // by us: the end is a close, not an error
     bool m_closeSent = false;      // our close frame is queued or written
-    std::weak_ptr<SIOClient::Shared> m_shared;
+    SIOClient* m_client; // engine thread only, and only while m_owner is there
+    TaskOwner::Handle m_owner;
     std::string m_uri;
     std::string m_hostHeader;
 };
@@ -340,16 +305,53 @@ void Session::flushReports()
         if (!post)
             return;
     }
-    runOnEngineThread([weak = m_shared, mailbox = m_mailbox] {
+    m_owner.post([client = m_client, owner = m_owner, mailbox = m_mailbox] {
         std::vector<Mailbox::Item> items;
         {
             std::lock_guard lock(mailbox->mutex);
             items.swap(mailbox->items);
             mailbox->taskPosted = false;
         }
-        for (const auto& item : items)
-            deliver(weak, item.report, item.name, item.data);
+        // The delegate may let the client go inside any callback.
+        for (const auto& item : items) {
+            if (owner.ownerGone())
+                return;
+            deliver(client, item);
+        }
     });
+}
+
+void Session::deliver(SIOClient* client, const Mailbox::Item& item)
+{
+    if (client->m_finished)
+        return;
+    SIODelegate* delegate = client->m_delegate;
+    switch (item.report) {
+    case Report::Connect:
+        client->m_connected = true;
+        {
+            const TaskOwner::Handle owner = client->m_tasks.handle();
+            delegate->onConnect(client);
+            if (!owner.ownerGone() && !client->m_finished)
+                delegate->fireEventToScript(client, "connect", "");
+        }
+        break;
+    case Report::Message:
+        delegate->onMessage(client, item.data);
+        break;
+    case Report::Event:
+        delegate->fireEventToScript(client, item.name, item.data);
+        break;
+    case Report::Close:
+    case Report::Error:
+        client->m_finished = true;
+        client->m_connected = false;
+        if (item.report == Report::Close)
+            delegate->onClose(client);
+        else
+            delegate->onError(client, item.data);
+        break;
+    }
 }
 
 void Session::start()
@@ -830,24 +832,23 @@ void Session::shutSocket()
 
 } // namespace sio_detail
 
-SIOClient::SIOClient(std::string uri, std::shared_ptr<Shared> shared)
+SIOClient::SIOClient(std::string uri, SIODelegate& delegate)
     : m_uri(std::move(uri))
-    , m_shared(std::move(shared))
+    , m_delegate(&delegate)
 {
 }
 
 SIOClient::~SIOClient()
 {
-    m_shared->client = nullptr;
-    if (auto session = std::move(m_shared->session))
+    if (auto session = m_session.lock())
         asio::post(session->executor(), [session] { session->close(); });
 }
 
 void SIOClient::emit(const std::string& name, const std::string& payloadText)
 {
-    if (m_shared->finished || !m_shared->session)
+    auto session = m_session.lock();
+    if (m_finished || !session)
         return;
-    auto session = m_shared->session;
     asio::post(session->executor(), [session, frame = sio::encodeEvent(name, payloadText)]() mutable {
         session->send(std::move(frame));
     });
@@ -855,29 +856,30 @@ void SIOClient::emit(const std::string& name, const std::string& payloadText)
 
 void SIOClient::disconnect()
 {
-    if (m_shared->finished || !m_shared->session)
+    auto session = m_session.lock();
+    if (m_finished || !session)
         return;
-    auto session = m_shared->session;
     asio::post(session->executor(), [session] { session->close(); });
 }
 
 bool SIOClient::isConnected() const
 {
-    return m_shared->connected && !m_shared->finished;
+    return m_connected && !m_finished;
 }
 
 SIOClient* SocketIO::connect(const std::string& uri, SIODelegate& delegate)
 {
-    auto shared = std::make_shared<SIOClient::Shared>();
-    shared->delegate = &delegate;
-    auto* client = new SIOClient(uri, shared);
-    shared->client = client;
-
-    asio::io_context& io = sio_detail::NetworkThread::instance().io();
-    auto session = std::make_shared<sio_detail::Session>(io, shared, uri);
-    shared->session = session;
+    auto* client = new SIOClient(uri, delegate);
+    asio::io_context& io = sio_detail::NetworkThread::io();
+    auto session = std::make_shared<sio_detail::Session>(io, client, client->m_tasks.handle(), uri);
+    client->m_session = session;
     asio::post(io, [session] { session->start(); });
     return client;
+}
+
+void SocketIO::stopNetworkThread()
+{
+    sio_detail::NetworkThread::stop();
 }
 
 } // namespace engine

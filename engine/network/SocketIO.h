@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/TaskOwner.h"
 
 #include <memory>
 #include <string>
@@ -8,6 +9,9 @@
 namespace engine {
 
 class SIOClient;
+namespace sio_detail {
+class Session;
+}
 
 // Receives everything a Socket.IO connection reports, always on the engine
 // thread. After `onClose` or `onError` (exactly one of them ends a
@@ -57,14 +61,21 @@ public:
     // engine thread.
     bool isConnected() const;
 
-    struct Shared;
-
 private:
     friend class SocketIO;
-    SIOClient(std::string uri, std::shared_ptr<Shared> shared);
+    friend class sio_detail::Session;
+    SIOClient(std::string uri, SIODelegate& delegate);
 
+    // Engine thread only, like everything the delegate hears.
     std::string m_uri;
-    std::shared_ptr<Shared> m_shared;
+    SIODelegate* m_delegate; // not owned; outlives the client
+    bool m_connected = false;
+    bool m_finished = false; // onClose or onError was delivered
+    // The network thread's side of the connection. It lives while it has
+    // work pending there, and `emit` and `disconnect` reach it while it does.
+    std::weak_ptr<sio_detail::Session> m_session;
+    // What the session reports is dropped once the owner let the client go.
+    TaskOwner m_tasks;
 };
 
 class SocketIO {
@@ -75,6 +86,10 @@ public:
     // must release the client first. A URI that cannot be used still returns
     // a client, which reports `onError` on the next frame.
     static SIOClient* connect(const std::string& uri, SIODelegate& delegate);
+    // Ends every connection at once, with no close handshake and no
+    // callback, and joins the network thread; the next `connect` starts it
+    // again. The engine's teardown calls it before the engine state goes.
+    static void stopNetworkThread();
 };
 
 } // namespace engine

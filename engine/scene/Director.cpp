@@ -20,6 +20,10 @@ Director& Director::getInstance()
 
 Director::Director()
 {
+    // The destructor (at exit) clears the queue and drains the pool: made
+    // first, they are destroyed after the director.
+    engineThreadQueue();
+    AutoreleasePool::current();
     s_alive = true;
 }
 

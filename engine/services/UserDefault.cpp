@@ -1,13 +1,17 @@
 #include "engine/services/UserDefault.h"
 
 #include "engine/base/FileUtils.h"
+#include "engine/text/Utf8.h"
 
 #include <json/json.h>
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
-#include <sstream>
+#include <optional>
 
 namespace engine {
 
@@ -31,9 +35,9 @@ UserDefault::Values parseSettings(const std::string& text)
         for (const std::string& key : root.getMemberNames()) {
             const Json::Value& value = root[key];
             if (value.isString())
-                values.emplace(key, value.asString());
+                values.emplace(toValidUtf8(key), toValidUtf8(value.asString()));
             else if (value.isIntegral() && value.isInt())
-                values.emplace(key, value.asInt());
+                values.emplace(toValidUtf8(key), value.asInt());
         }
     } catch (const std::exception&) {
         // JsonCpp throws on pathological input (nesting past its stack
@@ -56,6 +60,36 @@ std::string serializeSettings(const UserDefault::Values& values)
     builder["indentation"] = " ";
     builder["emitUTF8"] = true;
     return Json::writeString(builder, root) + "\n";
+}
+
+// The whole file when it is a regular file of at most kMaxFileBytes that
+// reads without an error; nothing otherwise.
+std::optional<std::string> readSettingsFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<unsigned long long>(info.st_size) <= UserDefault::kMaxFileBytes) {
+        text.emplace();
+        char chunk[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 || text->size() + static_cast<size_t>(got) > UserDefault::kMaxFileBytes) {
+                text.reset(); // a read error, or the file grew while being read
+                break;
+            }
+            if (got == 0)
+                break;
+            text->append(chunk, static_cast<size_t>(got));
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 } // namespace
@@ -92,7 +126,7 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) cons
 void UserDefault::setIntegerForKey(const std::string& key, int value)
 {
     std::lock_guard lock(m_mutex);
-    m_values[key] = value;
+    m_values[toValidUtf8(key)] = value;
     m_dirty = true;
 }
 
@@ -109,7 +143,7 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
 void UserDefault::setStringForKey(const std::string& key, const std::string& value)
 {
     std::lock_guard lock(m_mutex);
-    m_values[key] = value;
+    m_values[toValidUtf8(key)] = toValidUtf8(value);
     m_dirty = true;
 }
 
@@ -159,16 +193,15 @@ void UserDefault::load()
 {
     // Only the file itself is read: a temporary left by a crash before the
     // rename is an unfinished write and is ignored (the next flush replaces it).
-    std::ifstream in(m_filePath, std::ios::binary);
-    if (!in)
-        return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    m_values = parseSettings(text);
+    if (const std::optional<std::string> text = readSettingsFile(m_filePath))
+        m_values = parseSettings(*text);
 }
 
 bool UserDefault::flushLocked()
 {
     const std::string text = serializeSettings(m_values);
+    if (text.size() > kMaxFileBytes)
+        return false;
     if (!FileUtils::getInstance().writeDataToFileAtomically(m_filePath, text.data(), text.size()))
         return false;
     m_dirty = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,7 +13,9 @@ namespace engine {
 // name and renamed over the old one, so a crash at any moment leaves either
 // the previous settings or the new ones. A file that cannot be read as
 // settings (broken, truncated, not ours) counts as empty: every key gives its
-// default. Keys and texts are UTF-8 and may be Korean.
+// default, and so does one that cannot be read at all (a directory in its
+// place, a read error) or is larger than kMaxFileBytes. Keys and texts are
+// UTF-8 and may be Korean; bytes that are not UTF-8 are stored as U+FFFD.
 //
 // Meant for the engine thread; the lock only keeps a stray reader (the
 // driver, a log) from tearing a value.
@@ -20,6 +23,10 @@ class UserDefault {
 public:
     using Value = std::variant<int, std::string>;
     using Values = std::map<std::string, Value>;
+
+    // The game keeps a handful of short settings; a file far past that is
+    // not ours and is not read, and a flush that would write one fails.
+    static constexpr size_t kMaxFileBytes = 256u << 10;
 
     // The settings of the running game, in "UserDefault.json" under the
     // writable path as it is when first used.
@@ -43,8 +50,9 @@ public:
     bool hasKey(const std::string& key) const;
     void deleteValueForKey(const std::string& key);
 
-    // Writes every value to disk. False when the file could not be written;
-    // the values stay in memory and the old file stays as it was.
+    // Writes every value to disk. False when the file could not be written
+    // (or would pass kMaxFileBytes); the values stay in memory and the old
+    // file stays as it was.
     bool flush();
 
     // Every stored value, in key order (the driver's `prefs`).

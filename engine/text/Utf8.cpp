@@ -9,6 +9,37 @@ bool isContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
+// The length of the well-formed sequence at bytes[i] (and its value), or 0.
+size_t sequenceAt(const unsigned char* bytes, size_t size, size_t i, char32_t& decoded)
+{
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+        decoded = lead;
+        return 1;
+    }
+    size_t length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, value = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, value = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, value = lead & 0x07, minimum = 0x10000;
+    }
+    if (length == 0 || i + length > size)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if (!isContinuation(bytes[i + k]))
+            return 0;
+        value = (value << 6) | (bytes[i + k] & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    decoded = value;
+    return length;
+}
+
 } // namespace
 
 std::u32string decodeUtf8(const std::string& utf8)
@@ -19,39 +50,38 @@ std::u32string decodeUtf8(const std::string& utf8)
     const size_t size = utf8.size();
     size_t i = 0;
     while (i < size) {
-        const unsigned char lead = bytes[i];
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        }
-        size_t length = 0;
         char32_t value = 0;
-        char32_t minimum = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, value = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, value = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, value = lead & 0x07, minimum = 0x10000;
-        }
-        bool wellFormed = length > 0 && i + length <= size;
-        for (size_t k = 1; wellFormed && k < length; ++k) {
-            if (!isContinuation(bytes[i + k]))
-                wellFormed = false;
-            else
-                value = (value << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (wellFormed && (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
-            wellFormed = false;
-        if (!wellFormed) {
-            out.push_back(kReplacementCharacter);
-            ++i;
+        const size_t length = sequenceAt(bytes, size, i, value);
+        out.push_back(length ? value : kReplacementCharacter);
+        i += length ? length : 1;
+    }
+    return out;
+}
+
+std::string toValidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    std::string out;
+    size_t i = 0;
+    size_t keptFrom = 0;
+    while (i < size) {
+        char32_t value = 0;
+        const size_t length = sequenceAt(bytes, size, i, value);
+        if (length) {
+            i += length;
             continue;
         }
-        out.push_back(value);
-        i += length;
+        if (out.empty())
+            out.reserve(size + 2);
+        out.append(text.substr(keptFrom, i - keptFrom));
+        out.append("\xEF\xBF\xBD"); // U+FFFD
+        ++i;
+        keptFrom = i;
     }
+    if (keptFrom == 0)
+        return std::string(text);
+    out.append(text.substr(keptFrom));
     return out;
 }
 

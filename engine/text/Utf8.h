@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -11,5 +12,10 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 // surrogates, values past U+10FFFF, a sequence cut short) becomes one
 // replacement character and decoding goes on with the next byte.
 std::u32string decodeUtf8(const std::string& utf8);
+
+// `text` as well-formed UTF-8: what decodeUtf8 would replace becomes U+FFFD,
+// everything else is kept byte for byte. Outside text is passed through this
+// before it is stored, shown or written back out.
+std::string toValidUtf8(std::string_view text);
 
 } // namespace engine

@@ -1,7 +1,9 @@
 // The scripted demo: the single-player road of one stage, through the driver
 // as any black-box client would, one screenshot per screen and popup. It plays
-// the member's current stage, so a second run in the same data dir goes on
-// where the first one ended.
+// the member's current stage; by default the member is a new one in a data
+// dir of the demo's own (see DemoDataDir), so the player's account is never
+// touched. A screen that does not come up ends the demo with an error rather
+// than a shot of something else.
 #include "platform/headless/Demo.h"
 
 #include "platform/headless/Driver.h"
@@ -14,8 +16,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -178,19 +182,50 @@ bool buyAndShoot(DemoSession& demo, const char* button, const char* popupShot, c
         return false;
     if (!demo.shoot(popupShot) || !demo.tap(image("images/popup_btn_right_n.png")))
         return false;
-    if (!demo.waitFor(object({{"node", object({{"text", bought}})}, {"idle", true}}))) {
-        // Too few coins or no server: the toast says so, and the road goes on.
-        std::fprintf(stderr, "demo: %s was not shown (coins short or the purchase failed)\n", dialogShot);
-        return demo.shoot(dialogShot);
-    }
+    // Too few coins or no server: the screen never came, and a shot of
+    // whatever is there instead would mislead.
+    const std::string what = std::string("the dialog of what was bought (") + dialogShot + ")";
+    if (!demo.reach(what.c_str(), object({{"node", object({{"text", bought}})}})))
+        return false;
     if (!demo.shoot(dialogShot))
         return false;
     return demo.tap(image("images/game/game_answer_dialog_btn_n.png"));
 }
 
+void answerNativeDialogs(DemoSession& demo)
+{
+    for (int i = 0; i < 8 && !demo.send("dialogs")["dialogs"].empty(); ++i)
+        demo.send("answerDialog", object({{"button", "confirm"}}));
+}
+
+// The first main menu of a run opens what the server's start-up data asks
+// for: the notices as native dialogs, the notice image, the recommended app.
+// The demo shoots each and closes it as a player would.
+bool passStartPopups(DemoSession& demo)
+{
+    const int screen = demo.send("state")["screen"].asInt();
+    if (screen == 5001) {
+        if (!demo.reach("the notice image", object({{"screen", 5001}})) || !demo.shoot("02a-notice-image.png"))
+            return false;
+        answerNativeDialogs(demo);
+        if (!demo.tap(image("images/notice_image_dialog_close_btn_n.png")))
+            return false;
+    }
+    if (demo.send("state")["screen"].asInt() == 5002) {
+        if (!demo.reach("the recommended app", object({{"screen", 5002}})) || !demo.shoot("02b-recommended-app.png"))
+            return false;
+        if (!demo.tap(object({{"type", "Label"}, {"text", "닫기"}})))
+            return false;
+    }
+    answerNativeDialogs(demo);
+    return true;
+}
+
 int playStage(DemoSession& demo)
 {
-    if (!demo.reach("the main menu's icons", object({{"scene", 1001}})) || !demo.shoot("02-main-menu.png"))
+    if (!demo.reach("the main menu", object({{"scene", 1001}})) || !passStartPopups(demo))
+        return 1;
+    if (!demo.reach("the main menu's icons", object({{"screen", 1001}})) || !demo.shoot("02-main-menu.png"))
         return 1;
 
     if (!demo.tap(image("images/main/main_start_btn_n.png")) || !demo.reach("the stage map", object({{"scene", 2001}})))
@@ -291,4 +326,22 @@ int runDemo(Driver& driver, const std::string& directory)
     }
     std::fprintf(stderr, "demo: %d screenshot(s) in %s\n", demo.written(), directory.c_str());
     return status;
+}
+
+DemoDataDir::DemoDataDir()
+{
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "brightleaf-demo-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()))
+        m_path = std::string(buffer.data()) + "/";
+}
+
+DemoDataDir::~DemoDataDir()
+{
+    if (m_path.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
 }

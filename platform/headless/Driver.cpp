@@ -1,12 +1,16 @@
 #include "platform/headless/Driver.h"
 
 #include "app/KDEnvironment.h"
+#include "engine/base/TaskQueue.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Node.h"
 #include "platform/headless/DriverArgs.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/headless/FrameRunner.h"
+#include "platform/headless/HostSandboxJson.h"
 #include "platform/headless/NodeReport.h"
+#include "platform/headless/RequestLine.h"
 #include "platform/host/Host.h"
 
 #include <json/json.h>
@@ -54,21 +58,18 @@ bool Driver::finished() const
 std::string Driver::handleLine(const std::string& line)
 {
     Json::Value request;
-    {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["failIfExtra"] = true;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        if (!reader->parse(line.data(), line.data() + line.size(), &request, &errors) || !request.isObject())
-            return writeLine(failure(Json::Value(), "a request is one JSON object per line"));
-    }
+    std::string refusal;
+    if (!RequestLine::parse(line, request, refusal))
+        return writeLine(failure(Json::Value(), refusal));
 
     const Json::Value id = request.get("id", Json::Value());
+    const size_t loggedBefore = m_host.log().size();
     try {
         Json::Value answer = dispatch(request);
         answer["id"] = id;
         answer["ok"] = true;
+        if (m_runner.ended())
+            answer["hostCalls"] = hostCallsSince(loggedBefore);
         return writeLine(answer);
     } catch (const DriverError& error) {
         return writeLine(failure(id, error.message));
@@ -77,6 +78,18 @@ std::string Driver::handleLine(const std::string& line)
     } catch (const std::exception& error) {
         return writeLine(failure(id, error.what()));
     }
+}
+
+Json::Value Driver::hostCallsSince(size_t index) const
+{
+    // The game ended its main loop during this request: what it asked of the
+    // Java activity on the way out (a store page, the exit) goes with the
+    // answer, since no later request can read the log.
+    const std::vector<HostCall>& log = m_host.log();
+    Json::Value calls(Json::arrayValue);
+    for (size_t i = index <= log.size() ? index : 0; i < log.size(); ++i)
+        calls.append(hostCallJson(log[i]));
+    return calls;
 }
 
 Json::Value Driver::dispatch(const Json::Value& request)
@@ -157,6 +170,10 @@ bool Driver::conditionHolds(const Json::Value& condition)
             if (!value.isBool())
                 throw DriverError{"condition 'dialog' takes true or false"};
             holds = holds && (!m_host.dialogs().empty()) == value.asBool();
+        } else if (key == "storeSheet") {
+            if (!value.isBool())
+                throw DriverError{"condition 'storeSheet' takes true or false"};
+            holds = holds && (!m_host.storeSheets().empty()) == value.asBool();
         } else if (key == "hostCall") {
             if (!value.isString())
                 throw DriverError{"condition 'hostCall' takes a method name"};
@@ -164,7 +181,10 @@ bool Driver::conditionHolds(const Json::Value& condition)
         } else if (key == "idle") {
             if (!value.isBool())
                 throw DriverError{"condition 'idle' takes true or false"};
+            // A downloaded picture is decoded on a worker after its reply, and
+            // its result waits in the engine queue for the next frame.
             const bool idle = engine::HttpClient::getInstance()->requestsInFlight() == 0 &&
+                              !engine::PictureWorker::busy() && engine::engineThreadQueue().pendingCount() == 0 &&
                               !EngineControls::actionsRunning();
             holds = holds && idle == value.asBool();
         } else {

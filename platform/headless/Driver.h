@@ -34,6 +34,8 @@ private:
     using Command = std::function<Json::Value(const Json::Value& request)>;
 
     Json::Value dispatch(const Json::Value& request);
+    // The host log from `index` on, each call as `hostLog` reports it.
+    Json::Value hostCallsSince(size_t index) const;
     // Throws DriverError for a condition it does not know.
     bool conditionHolds(const Json::Value& condition);
     void addCommands();

@@ -12,6 +12,7 @@
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 #include "net/MultiGameInfoItem.h"
+#include "platform/headless/HostSandboxJson.h"
 #include "platform/headless/DriverArgs.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/host/Host.h"
@@ -48,6 +49,15 @@ Json::Value member()
     return out;
 }
 
+Json::Value playerEntry(const MultiGameInfoItem& item)
+{
+    Json::Value player(Json::objectValue);
+    player["name"] = item.Name;
+    player["score"] = item.Score;
+    player["correct"] = item.CorrectCount;
+    return player;
+}
+
 Json::Value multi()
 {
     Json::Value out(Json::objectValue);
@@ -56,15 +66,15 @@ Json::Value multi()
     out["QuizNumSub"] = MultiGameInfo::QuizNumSub;
     out["IsPVP"] = MultiGameInfo::IsPVP;
     Json::Value players(Json::arrayValue);
-    for (size_t i = 0; i < MultiGameInfo::PlayerListVector.size(); ++i) {
-        const MultiGameInfoItem* item = MultiGameInfo::PlayerListVector.at(i);
-        Json::Value player(Json::objectValue);
-        player["name"] = item->Name;
-        player["score"] = item->Score;
-        player["correct"] = item->CorrectCount;
-        players.append(player);
-    }
+    for (size_t i = 0; i < MultiGameInfo::PlayerListVector.size(); ++i)
+        players.append(playerEntry(*MultiGameInfo::PlayerListVector.at(i)));
     out["players"] = players;
+    // The race empties the display list once its board is up; the players
+    // stay in the map, by name, until they leave.
+    Json::Value byName(Json::arrayValue);
+    for (const auto& entry : MultiGameInfo::PlayerList)
+        byName.append(playerEntry(*entry.second));
+    out["playerList"] = byName;
     return out;
 }
 
@@ -120,16 +130,29 @@ void Driver::addObservingCommands()
         answer["dialogs"] = list;
         return answer;
     };
+    m_commands["storeSheets"] = [this](const Json::Value&) {
+        Json::Value list(Json::arrayValue);
+        for (const HostStoreSheet& sheet : m_host.storeSheets().open()) {
+            Json::Value entry(Json::objectValue);
+            entry["kind"] = HostStoreSheet::kindName(sheet.kind);
+            if (sheet.kind == HostStoreSheet::Kind::Purchase) {
+                entry["pack"] = sheet.pack;
+                entry["product"] = sheet.product;
+            } else {
+                entry["coins"] = sheet.coins;
+                entry["name"] = sheet.name;
+            }
+            list.append(entry);
+        }
+        Json::Value answer(Json::objectValue);
+        answer["sheets"] = list;
+        return answer;
+    };
     m_commands["hostLog"] = [this](const Json::Value& request) {
         const bool clear = optionalBool(request, "clear", false);
         Json::Value calls(Json::arrayValue);
-        for (const HostCall& call : m_host.log()) {
-            Json::Value entry(Json::objectValue);
-            entry["method"] = call.method;
-            entry["args"] = jniArgumentsJson(call.args);
-            entry["time"] = call.time;
-            calls.append(entry);
-        }
+        for (const HostCall& call : m_host.log())
+            calls.append(hostCallJson(call));
         if (clear)
             m_host.clearLog();
         Json::Value answer(Json::objectValue);

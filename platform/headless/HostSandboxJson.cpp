@@ -1,6 +1,7 @@
 #include "platform/headless/HostSandboxJson.h"
 
 #include "platform/headless/DriverArgs.h"
+#include "platform/host/Host.h"
 #include "platform/host/HostSandbox.h"
 
 Json::Value sandboxToJson(const HostSandbox& sandbox)
@@ -68,4 +69,13 @@ void applySandboxChanges(const Json::Value& changes, HostSandbox& sandbox)
         }
     }
     sandbox = std::move(next);
+}
+
+Json::Value hostCallJson(const HostCall& call)
+{
+    Json::Value entry(Json::objectValue);
+    entry["method"] = call.method;
+    entry["args"] = jniArgumentsJson(call.args);
+    entry["time"] = call.time;
+    return entry;
 }

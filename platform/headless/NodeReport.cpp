@@ -141,10 +141,11 @@ Json::Value nodeToJson(const engine::Node& node, bool withChildren)
     out["color"] = colorJson;
     if (auto text = nodeText(node))
         out["text"] = *text;
+    // A label's glyphs are drawn in their own colour under the node's tint.
     if (const auto* label = dynamic_cast<const engine::Label*>(&node)) {
         const engine::Color4B textColor = label->getTextColor();
         Json::Value textColorJson(Json::arrayValue);
-        for (unsigned char channel : {textColor.r, textColor.g, textColor.b, textColor.a})
+        for (const uint8_t channel : {textColor.r, textColor.g, textColor.b, textColor.a})
             textColorJson.append(channel);
         out["textColor"] = textColorJson;
     }

@@ -1,4 +1,6 @@
+#include "platform/headless/LineBuffer.h"
 #include "platform/headless/LineChannel.h"
+#include "platform/headless/RequestLine.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,12 +25,12 @@ public:
         for (;;) {
             if (m_client < 0 && !acceptClient())
                 return std::nullopt;
-            if (auto line = takeLine())
+            if (auto line = m_buffer.takeLine())
                 return line;
             char chunk[4096];
             const ssize_t got = ::recv(m_client, chunk, sizeof chunk, 0);
             if (got > 0) {
-                m_buffer.append(chunk, static_cast<size_t>(got));
+                m_buffer.append(std::string_view(chunk, static_cast<size_t>(got)));
                 continue;
             }
             if (got < 0 && errno == EINTR)
@@ -70,18 +72,6 @@ private:
         }
     }
 
-    std::optional<std::string> takeLine()
-    {
-        const size_t end = m_buffer.find('\n');
-        if (end == std::string::npos)
-            return std::nullopt;
-        std::string line = m_buffer.substr(0, end);
-        m_buffer.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return line;
-    }
-
     void closeClient()
     {
         if (m_client >= 0)
@@ -92,7 +82,7 @@ private:
 
     int m_listener;
     int m_client = -1;
-    std::string m_buffer;
+    LineBuffer m_buffer { RequestLine::kMaxBytes };
 };
 
 } // namespace

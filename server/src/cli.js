@@ -2,9 +2,12 @@
 
 const PORT_OPTIONS = { '--http-port': 'httpPort', '--realtime-a-port': 'realtimeAPort', '--realtime-b-port': 'realtimeBPort' };
 const TEXT_OPTIONS = { '--host': 'host', '--data-dir': 'dataDir', '--settings': 'settingsFile' };
+const FLAG_OPTIONS = { '--stop-on-stdin-close': 'stopOnStdinClose' };
 
 export const USAGE =
-  'usage: npm start -- [--host H] [--http-port N] [--realtime-a-port N] [--realtime-b-port N] [--data-dir DIR] [--settings FILE]';
+  'usage: node src/index.js [--host H] [--http-port N] [--realtime-a-port N] [--realtime-b-port N] [--data-dir DIR] [--settings FILE] [--stop-on-stdin-close]';
+
+const optionOf = (table, name) => (Object.hasOwn(table, name) ? table[name] : null);
 
 /** → { ok: true, options } or { ok: false, error } */
 export function parseArguments(argv, defaults) {
@@ -12,11 +15,17 @@ export function parseArguments(argv, defaults) {
   for (let i = 0; i < argv.length; i++) {
     const flag = argv[i];
     const [name, inline] = flag.includes('=') ? [flag.slice(0, flag.indexOf('=')), flag.slice(flag.indexOf('=') + 1)] : [flag, undefined];
-    const key = PORT_OPTIONS[name] ?? TEXT_OPTIONS[name];
+    const flagKey = optionOf(FLAG_OPTIONS, name);
+    if (flagKey) {
+      if (inline !== undefined) return { ok: false, error: `${name} takes no value` };
+      options[flagKey] = true;
+      continue;
+    }
+    const key = optionOf(PORT_OPTIONS, name) ?? optionOf(TEXT_OPTIONS, name);
     if (!key) return { ok: false, error: `unknown option ${flag}` };
     const value = inline ?? argv[++i];
     if (value === undefined || value === '') return { ok: false, error: `${name} needs a value` };
-    if (PORT_OPTIONS[name]) {
+    if (optionOf(PORT_OPTIONS, name)) {
       if (!/^[0-9]{1,5}$/.test(value) || Number(value) > 65535) return { ok: false, error: `${name}: "${value}" is not a port` };
       options[key] = Number(value);
     } else {

@@ -1,7 +1,10 @@
-// npm start -- [--host H] [--http-port N] [--realtime-a-port N] [--realtime-b-port N]
-//              [--data-dir DIR] [--settings FILE]
+// node src/index.js [--host H] [--http-port N] [--realtime-a-port N] [--realtime-b-port N]
+//                   [--data-dir DIR] [--settings FILE] [--stop-on-stdin-close]
 // Prints one line "listening http=N realtime-a=N realtime-b=N" once everything
-// listens, and stops cleanly on SIGTERM or SIGINT.
+// listens, and stops cleanly on SIGTERM or SIGINT. With --stop-on-stdin-close it
+// also stops when its standard input ends: a script or test that starts it holds
+// the other end of that pipe, so the server goes when its starter goes, however
+// the starter ends.
 import { fileURLToPath } from 'node:url';
 import { parseArguments, USAGE } from './cli.js';
 import { startStack } from './stack.js';
@@ -27,20 +30,25 @@ try {
   process.stderr.write(`the dev stack did not start: ${err.message}\n`);
   process.exit(1);
 }
-const { ports } = stack;
-process.stdout.write(`listening http=${ports.http} realtime-a=${ports.realtimeA} realtime-b=${ports.realtimeB}\n`);
-
 // A close that hangs must not keep a script waiting for ever.
 const STOP_GRACE_MS = 5000;
 
 let stopping = false;
-async function stop(signal) {
+let signalled = false;
+async function stop(reason, { bySignal = false } = {}) {
   if (stopping) {
-    process.stderr.write(`${signal} again: exiting at once\n`);
-    process.exit(1);
+    // A second signal is somebody who does not want to wait; a signal after the
+    // input ended is only the starter making sure.
+    if (bySignal && signalled) {
+      process.stderr.write(`${reason} again: exiting at once\n`);
+      process.exit(1);
+    }
+    signalled ||= bySignal;
+    return;
   }
   stopping = true;
-  process.stderr.write(`${signal}: stopping the dev stack\n`);
+  signalled = bySignal;
+  process.stderr.write(`${reason}: stopping the dev stack\n`);
   setTimeout(() => {
     process.stderr.write(`the dev stack did not stop within ${STOP_GRACE_MS} ms; exiting\n`);
     process.exit(1);
@@ -55,13 +63,16 @@ async function stop(signal) {
   // Everything is closed; a timer left behind by a client library must not keep us up.
   process.exit(status);
 }
-// Under `npm start` the signal goes to npm, which does not always pass it on:
-// when the process that started us is gone, stop as if told to.
-if (process.env.npm_lifecycle_event) {
-  const parent = process.ppid;
-  setInterval(() => {
-    if (process.ppid !== parent) stop('the npm process exited');
-  }, 250).unref();
+process.on('SIGTERM', () => stop('SIGTERM', { bySignal: true }));
+process.on('SIGINT', () => stop('SIGINT', { bySignal: true }));
+if (parsed.options.stopOnStdinClose) {
+  const inputEnded = () => stop('standard input closed');
+  process.stdin.on('end', inputEnded);
+  process.stdin.on('close', inputEnded);
+  process.stdin.on('error', inputEnded);
+  process.stdin.resume();
 }
-process.on('SIGTERM', () => stop('SIGTERM'));
-process.on('SIGINT', () => stop('SIGINT'));
+
+// Only now: a starter may signal the moment it reads this line.
+const { ports } = stack;
+process.stdout.write(`listening http=${ports.http} realtime-a=${ports.realtimeA} realtime-b=${ports.realtimeB}\n`);

@@ -57,10 +57,10 @@ test('a first nickname is registered free, kept byte for byte and unique', async
   assert.equal((await register(a, '다른이름')).result, -400, 'renaming goes through the paid change');
   for (const bad of ['', '홍 길동', 'a+b', 'a%2Bb', 'abc_1', '여덟글자닉네임임']) assert.equal((await register(b, bad)).result, -400, bad);
 
-  // Decomposed jamo are other bytes than the precomposed syllable: another nickname.
-  const decomposed = '\u1100\u1161'; // 가 as two jamo
-  assert.equal((await register(b, decomposed)).result, 1);
-  assert.equal(stack.services.members.findById(b.id).nickname, decomposed);
+  // Decomposed jamo spell the same name: it is kept in NFC, and taken.
+  assert.equal((await register(b, '길동1'.normalize('NFD'))).result, -100);
+  assert.deepEqual(await register(b, '\u1100\u1161'), { result: 1, NickName: '가' }); // 가 as two jamo
+  assert.equal(stack.services.members.findById(b.id).nickname, '가');
   const info = (await post('Bright/Leaf/MemberInfo.jsp', `MemberID=${a.encoded}`)).json;
   assert.equal(info.NickName, '길동1');
   assert.equal(stack.services.members.findByNickname('길동1').memberId, a.id);
@@ -83,6 +83,22 @@ test('a nickname change costs 10 coins: -100 when taken, -200 when coins are sho
   assert.equal((await change(b, '에이')).result, 1, 'the old name is free again');
 });
 
+test('the server refuses what the client refuses, staff names and invisible characters included', async (t) => {
+  const { post, newMember } = await startTestStack(t, { settings: { startingCoins: 100 } });
+  const [a, b] = [await newMember(), await newMember()];
+  const register = async (m, name) => (await post('Bright/Leaf/UpdateNickName.jsp', `MemberID=${m.encoded}&NickName=${name}`)).json;
+  const change = async (m, name) => (await post('Bright/Leaf/UpdateNickNameChange.jsp', `MemberID=${m.encoded}&NickName=${name}`)).json;
+  for (const name of ['운영자', '나는야운영자', 'GM', '운영진', 'xGM1', '운영자'.normalize('NFD'), '길\u200b동', '길\u3164동']) {
+    assert.equal((await register(a, name)).result, -400, JSON.stringify(name));
+  }
+  assert.equal((await register(a, 'Gm12')).result, 1, 'a capital G with a small m passes');
+  assert.equal((await change(a, '운영진')).result, -400);
+  assert.equal(await coinOf(post, a), 100, 'a refused change costs nothing');
+  // NFD in, NFC kept: the other spelling of a taken name is taken.
+  assert.deepEqual(await change(a, '새이름'.normalize('NFD')), { result: 1, Coin: 90, NickName: '새이름' });
+  assert.equal((await register(b, '새이름')).result, -100);
+});
+
 test('offer credits take a positive Base64 amount up to the limit', async (t) => {
   const { post, newMember } = await startTestStack(t, { settings: { offerCreditMax: 1000 } });
   const member = await newMember();
@@ -103,14 +119,47 @@ test('in-app credits map coin_pack_1 .. coin_pack_5 to coins and refuse other id
   for (let pack = 1; pack <= 5; pack++) {
     const coins = stack.settings.coinPacks[`coin_pack_${pack}`];
     balance += coins;
+    assert.equal((await post('Store/Purchase.jsp', `MemberID=${member.encoded}&ProductId=${b64(`coin_pack_${pack}`)}`)).json.result, 1);
     const reply = (await post('Bright/Leaf/UpdateCoinInApp.jsp', `MemberID=${member.encoded}&ProductId=${b64(`coin_pack_${pack}`)}`)).json;
     assert.deepEqual(reply, { result: 1, Coin: balance, InAppCoin: coins });
   }
   for (const id of ['coin_pack_6', 'coin_pack_0', 'COIN_PACK_1', '__proto__', 'constructor', 'toString', '']) {
-    const reply = (await post('Bright/Leaf/UpdateCoinInApp.jsp', `MemberID=${member.encoded}&ProductId=${b64(id)}`)).json;
-    assert.equal(reply.result, -400, id);
+    for (const path of ['Store/Purchase.jsp', 'Bright/Leaf/UpdateCoinInApp.jsp']) {
+      const reply = (await post(path, `MemberID=${member.encoded}&ProductId=${b64(id)}`)).json;
+      assert.equal(reply.result, -400, `${path} ${id}`);
+    }
   }
   assert.equal(await coinOf(post, member), balance);
+});
+
+test('a purchase is credited once: each report redeems one paid order of its member and product', async (t) => {
+  const { post, newMember, stack } = await startTestStack(t);
+  const [buyer, other] = [await newMember(), await newMember()];
+  const pack = (m, id) => `MemberID=${m.encoded}&ProductId=${b64(id)}`;
+  const report = async (m, id) => (await post('Bright/Leaf/UpdateCoinInApp.jsp', pack(m, id))).json;
+
+  assert.equal((await report(buyer, 'coin_pack_1')).result, -400, 'nothing was paid');
+  await post('Store/Purchase.jsp', pack(buyer, 'coin_pack_1'));
+  await post('Store/Purchase.jsp', pack(buyer, 'coin_pack_1'));
+  // Two purchases in quick succession are two credits; a third report of them is none.
+  const replies = await Promise.all([report(buyer, 'coin_pack_1'), report(buyer, 'coin_pack_1'), report(buyer, 'coin_pack_1')]);
+  assert.deepEqual(replies.map((r) => r.result).sort(), [-400, 1, 1]);
+  // Another member's report or another pack does not redeem the order.
+  await post('Store/Purchase.jsp', pack(buyer, 'coin_pack_2'));
+  assert.equal((await report(other, 'coin_pack_2')).result, -400);
+  assert.equal((await report(buyer, 'coin_pack_3')).result, -400);
+  assert.equal(await coinOf(post, buyer), 100 + 2 * stack.settings.coinPacks.coin_pack_1);
+  assert.equal((await report(buyer, 'coin_pack_2')).Coin, 100 + 2 * stack.settings.coinPacks.coin_pack_1 + stack.settings.coinPacks.coin_pack_2);
+});
+
+test('a purchase that cannot be credited stays paid for a later report', async (t) => {
+  const { post, newMember, stack } = await startTestStack(t, { settings: { startingCoins: INT32_MAX - 50 } });
+  const member = await newMember();
+  const body = `MemberID=${member.encoded}&ProductId=${b64('coin_pack_1')}`;
+  await post('Store/Purchase.jsp', body);
+  assert.equal((await post('Bright/Leaf/UpdateCoinInApp.jsp', body)).json.result, -400, 'the balance is full');
+  stack.services.members.spendCoins(member.id, 1000, 'test');
+  assert.equal((await post('Bright/Leaf/UpdateCoinInApp.jsp', body)).json.result, 1, 'the order was kept');
 });
 
 test('a balance never grows past what the client can read as an int', async (t) => {

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { decodeBase64Text } from '../src/base64.js';
 import { parseForm } from '../src/form.js';
-import { nicknameProblem } from '../src/nickname.js';
+import { checkNickname, FORBIDDEN_WORDS_FILE, loadForbiddenWords, nicknameProblem } from '../src/nickname.js';
 import { decodeMemberId } from '../src/services.js';
 
 test('form bodies are split at "&" and at the first "=", with nothing decoded', () => {
@@ -46,6 +46,41 @@ test('a member id is non-empty Base64 text of bounded length', () => {
   assert.equal(decodeMemberId(''), null);
   assert.equal(decodeMemberId('!!!!'), null);
   assert.equal(decodeMemberId(Buffer.from('x'.repeat(257)).toString('base64')), null);
+});
+
+test("the forbidden words are the client's list, read in its order byte for byte", () => {
+  assert.ok(FORBIDDEN_WORDS_FILE.pathname.endsWith('/Classes/start/nickname_forbidden_words.txt'));
+  const words = loadForbiddenWords();
+  assert.equal(words.length, 487);
+  const spots = { 1: '10새', 43: ' 갈보', 148: '똘아이', 149: '똘아이', 156: '띠발', 474: '띠발', 479: ' 메갈', 483: '운영자', 486: 'gm', 487: 'GM' };
+  for (const [position, word] of Object.entries(spots)) assert.equal(words[position - 1], word, position);
+  const leading = words.flatMap((w, i) => (w.startsWith(' ') ? [i + 1] : []));
+  assert.deepEqual(leading, [43, 74, 84, 139, 162, 172, 270, 282, 295, 318, 405, 479]);
+});
+
+test('nicknames with a forbidden word or an invisible character are refused', () => {
+  for (const name of ['운영자', '나는야운영자', '운영진', 'GM', 'GM99', 'aGMb', 'gm', '개새끼', 'ㅆㅣ']) {
+    assert.match(nicknameProblem(name) ?? '', /forbidden/, name);
+  }
+  for (const name of ['Gm', 'gM1', '운영', '나는야', 'ㅅㅂ']) assert.equal(nicknameProblem(name), null, name);
+  const invisible = {
+    'zero-width space': '\u200b', 'zero-width joiner': '\u200d', 'word joiner': '\u2060', 'Hangul filler': '\u3164',
+    'choseong filler': '\u115f', 'jungseong filler': '\u1160', 'halfwidth filler': '\uffa0', 'no-break space': '\u00a0',
+    'ideographic space': '\u3000', 'line separator': '\u2028', 'paragraph separator': '\u2029',
+    'right-to-left override': '\u202e', 'left-to-right mark': '\u200e', 'byte-order mark': '\ufeff',
+    'noncharacter FFFE': '\ufffe', 'noncharacter FDD0': '\ufdd0', 'plane-1 noncharacter': '\u{1fffe}',
+    'private use': '\ue000', 'variation selector': '\ufe0f', 'soft hyphen': '\u00ad', 'braille blank': '\u2800',
+    'next line': '\u0085', 'unassigned': '\u0378', 'tag character': '\u{e0041}',
+  };
+  for (const [what, ch] of Object.entries(invisible)) {
+    assert.notEqual(nicknameProblem(`길${ch}동`), null, what);
+  }
+});
+
+test('a nickname is checked and kept in NFC', () => {
+  assert.deepEqual(checkNickname('\u1100\u1175\u11af\u1103\u1169\u11bc'), { nickname: '길동', problem: null });
+  assert.equal(checkNickname('운영자'.normalize('NFD')).problem, 'nickname contains a forbidden word');
+  assert.equal(Array.from(checkNickname('가나다라마바사'.normalize('NFD')).nickname).length, 7, 'counted after composing');
 });
 
 test('nicknames follow the registration rules', () => {

@@ -4,11 +4,16 @@
 #include "app/KDEnvironment.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/NativeCallbacks.h"
-#include "app/RecordingJavaActivity.h"
+#include "support/RecordingActivity.h"
+
+#include "engine/services/AudioBackend.h"
+#include "engine/services/AudioEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,7 +22,7 @@ protected:
     void TearDown() override { KDEnvironment::releaseInstance(); }
 
     KDEnvironment* env() { return KDEnvironment::getInstance(); }
-    RecordingJavaActivity java;
+    RecordingActivity java;
 };
 
 struct RecordingAlertDelegate : KDEnvironmentAlertDelegate {
@@ -164,6 +169,54 @@ TEST_F(KDEnvironmentTest, AnAnswerAfterTheDelegateWentAwayReachesNobody)
     env()->showAlertView("t", "m", "ok", "", 1, late.get());
     KDEnvironment::releaseInstance();
     late.reset();
+}
+
+// Every request the sound engine passes on, in one sequence.
+class SequenceAudioBackend : public engine::AudioBackend {
+public:
+    explicit SequenceAudioBackend(std::vector<std::string>& log) : m_log(log) {}
+    void playEffect(unsigned, const std::string& path, bool, const engine::EffectParams&) override { note("play " + path); }
+    void stopEffect(unsigned) override { note("stop effect"); }
+    void stopAllEffects() override { note("stop effects"); }
+    void pauseAllEffects() override {}
+    void resumeAllEffects() override {}
+    void preloadEffect(const std::string& path) override { note("effect " + path); }
+    void unloadEffect(const std::string&) override {}
+    void setEffectsVolume(float) override {}
+    void preloadMusic(const std::string& path) override { note("music " + path); }
+    void playMusic(const std::string& path, bool) override { note("play music " + path); }
+    void stopMusic(engine::MusicData) override { note("stop music"); }
+    void pauseMusic() override {}
+    void resumeMusic() override {}
+    bool isMusicPlaying() const override { return true; }
+    void setMusicVolume(float) override {}
+
+private:
+    void note(std::string what) { m_log.push_back(std::move(what)); }
+    std::vector<std::string>& m_log;
+};
+
+TEST_F(KDEnvironmentTest, SoundPreloadStopsWhatPlaysThenLoadsTheNineEffectsAndTheMusic)
+{
+    std::vector<std::string> log;
+    engine::AudioEngine::getInstance().setBackend(std::make_unique<SequenceAudioBackend>(log));
+    env()->soundPreload();
+    engine::AudioEngine::getInstance().setBackend(nullptr);
+    const std::vector<std::string> expected = {
+        "stop music",
+        "stop effects",
+        "effect sounds/sound_btn_click_game.wav",
+        "effect sounds/sound_btn_click.mp3",
+        "effect sounds/sound_result_f.mp3",
+        "effect sounds/sound_result_s.mp3",
+        "effect sounds/sound_type3_fail.mp3",
+        "effect sounds/sound_type3_success.wav",
+        "effect sounds/sound_answer.mp3",
+        "effect sounds/sound_invite_receive.mp3",
+        "effect sounds/sound_game_result.mp3",
+        "music sounds/sound_game_matching.mp3",
+    };
+    EXPECT_EQ(log, expected);
 }
 
 } // namespace

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -112,6 +114,19 @@ protected:
         ASSERT_TRUE(answer["ok"].asBool()) << selector.toStyledString() << answer.toStyledString();
     }
 
+    // The first main menu of a run opens the dev stack's start popups (a
+    // notice, the notice image, a recommended app): close them as a player would.
+    static void closeStartPopups(DriverClient& game)
+    {
+        ASSERT_TRUE(game.waitFor(object({{"screen", 5001}}), kScreenTimeout)) << "no notice image";
+        for (int i = 0; i < 4 && !game.send("dialogs")["dialogs"].empty(); ++i)
+            game.send("answerDialog", object({{"button", "confirm"}}));
+        tap(game, object({{"image", "images/notice_image_dialog_close_btn_n.png"}}));
+        ASSERT_TRUE(game.waitFor(object({{"screen", 5002}}), kScreenTimeout)) << "no recommended app";
+        tap(game, object({{"type", "Label"}, {"text", "닫기"}}));
+        ASSERT_TRUE(game.waitFor(object({{"screen", 1001}}), kScreenTimeout));
+    }
+
     // Taps the answer box, types as the keyboard would and closes it.
     static void typeAnswer(DriverClient& game, const std::string& text)
     {
@@ -145,6 +160,7 @@ TEST_F(SinglePlayerDriverTest, NewMemberClearsStageOneWithAHintAndMovesOnToStage
     auto game = startGame();
     DriverClient& driver = *game;
     ASSERT_TRUE(driver.waitFor(sceneIs(1001), kStartUpTimeout)) << "no main menu";
+    closeStartPopups(driver);
 
     // The app strip: every app of the server's list gets its icon downloaded
     // into the data dir and shown in place of the spinner.
@@ -257,6 +273,7 @@ TEST_F(SinglePlayerDriverTest, AServerDownAtStartUpEndsInTheRetryPopupAndRetryGo
     ASSERT_TRUE(stack->restart()) << stack->log();
     ASSERT_TRUE(driver.send("answerDialog", object({{"button", "confirm"}}))["ok"].asBool());
     ASSERT_TRUE(driver.waitFor(sceneIs(1001), kStartUpTimeout)) << "no main menu after the retry";
+    closeStartPopups(driver);
     EXPECT_EQ(driver.send("dialogs")["dialogs"].size(), 0u);
     const Json::Value member = driver.send("state")["member"];
     EXPECT_EQ(member["Coin"].asInt(), serverMember()["Coin"].asInt());
@@ -275,13 +292,141 @@ TEST_F(SinglePlayerDriverTest, TheDemoShootsEveryScreenOfTheRoad)
                          &errors),
               0)
         << errors;
-    for (const char* shot : {"01-loading.png", "02-main-menu.png", "03-stage-map.png", "04-question.png",
+    for (const char* shot : {"01-loading.png", "02a-notice-image.png", "02b-recommended-app.png", "02-main-menu.png", "03-stage-map.png", "04-question.png",
                              "05-wrong-answer.png", "06-hint-question.png", "07-hint-dialog.png",
                              "08-answer-question.png", "09-answer-dialog.png", "10-right-answer.png", "11-result.png",
                              "12-next-stage.png", "13-stage-map-after.png"})
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / "shots" / shot)) << shot << "\n" << errors;
     EXPECT_EQ(serverMember()["CurStage"].asInt(), 2) << "the demo cleared stage 1";
     std::filesystem::remove_all(dir);
+}
+
+// Without a data dir the demo plays in one of its own as a new member: the
+// player's profile and account are left as they were.
+TEST_F(SinglePlayerDriverTest, TheDemoNeverPlaysOnThePlayersProfile)
+{
+    const auto home = std::filesystem::temp_directory_path() / ("brightleaf-demo-home-" + memberId);
+    const auto playerDir = home / "brightleaf";
+    std::filesystem::create_directories(playerDir / ".host");
+    std::ofstream(playerDir / ".host" / "profile.json") << "{\"memberId\": \"" << memberId << "\"}\n";
+    const Json::Value before = serverMember();
+    ASSERT_EQ(before["CurStage"].asInt(), 1);
+
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ::unsetenv("BRIGHTLEAF_DATA_DIR");
+    std::string errors;
+    const int status = runProgram({"--headless", "--demo", (home / "shots").string(), "--server", stack->baseUrl()}, &errors);
+    if (oldXdg)
+        ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "shots" / "13-stage-map-after.png")) << errors;
+    const Json::Value after = serverMember();
+    EXPECT_EQ(after["CurStage"], before["CurStage"]);
+    EXPECT_EQ(after["Coin"], before["Coin"]);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(playerDir))
+        files.push_back(entry.path().lexically_relative(playerDir).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".host", ".host/profile.json"})) << "nothing written into the player's data dir";
+    std::filesystem::remove_all(home);
+}
+
+// A screen the demo cannot reach (here: the hint, with too few coins) stops
+// it with an error; no picture of something else stands in for it.
+TEST_F(SinglePlayerDriverTest, TheDemoStopsWhereAScreenNeverComesUp)
+{
+    DevStack poor(R"({"startingCoins": 5})");
+    ASSERT_TRUE(poor.started()) << poor.log();
+    const auto dir = std::filesystem::temp_directory_path() / ("brightleaf-demo-poor-" + memberId);
+    std::string errors;
+    EXPECT_NE(runProgram({"--headless", "--demo", (dir / "shots").string(), "--data-dir", (dir / "data").string(),
+                          "--server", poor.baseUrl(), "--member-id", memberId},
+                         &errors),
+              0)
+        << errors;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "shots" / "06-hint-question.png")) << errors;
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "07-hint-dialog.png"));
+    EXPECT_NE(errors.find("never came up"), std::string::npos) << errors;
+    std::filesystem::remove_all(dir);
+}
+
+// The back key pressed while a purchase or the stage update is on its way:
+// whatever the presses, the screens end up showing what the server holds.
+TEST_F(SinglePlayerDriverTest, BackPressesDuringRequestsKeepTheScreensInStepWithTheServer)
+{
+    auto game = startGame();
+    DriverClient& driver = *game;
+    ASSERT_TRUE(driver.waitFor(sceneIs(1001), kStartUpTimeout)) << "no main menu";
+    closeStartPopups(driver);
+    tap(driver, object({{"image", "images/main/main_start_btn_n.png"}}));
+    ASSERT_TRUE(driver.waitFor(sceneIs(2001), kScreenTimeout));
+    tap(driver, object({{"type", "Button"}, {"tag", 0}}));
+    ASSERT_TRUE(driver.waitFor(object({{"scene", 3001}, {"idle", true}}), kScreenTimeout));
+    const Json::Value stage = serverStage(1);
+    auto back = [&driver] { ASSERT_TRUE(driver.send("key", object({{"key", "back"}}))["ok"].asBool()); };
+
+    const struct {
+        const char* button;
+        const char* shown; // what the bought dialog holds
+        int code;
+        int presses; // back presses while the purchase is on its way
+    } purchases[] = {
+        {"images/game/game_hint_btn_n.png", "HintList", 3005, 1},
+        {"images/game/game_answer_btn_n.png", "AnswerList", 3002, 3},
+    };
+    for (const auto& p : purchases) {
+        SCOPED_TRACE(p.button);
+        tap(driver, object({{"image", p.button}}));
+        ASSERT_TRUE(driver.waitFor(nodeIs(object({{"class", "KDPopup"}})), kScreenTimeout));
+        // "예", then the presses before any frame can deliver the reply.
+        tap(driver, object({{"image", "images/popup_btn_right_n.png"}}));
+        for (int i = 0; i < p.presses; ++i)
+            back();
+        // A second purchase cannot start meanwhile.
+        driver.send("tap", object({{"selector", object({{"image", "images/game/game_hint_btn_n.png"}})}}));
+        ASSERT_TRUE(driver.waitFor(object({{"idle", true}}), kScreenTimeout));
+
+        const Json::Value member = serverMember();
+        const Json::Value state = driver.send("state");
+        EXPECT_EQ(state["scene"].asInt(), 3001) << "still the question";
+        EXPECT_EQ(state["screen"].asInt(), p.code) << "the code of the dialog on screen";
+        EXPECT_EQ(state["member"]["Coin"], member["Coin"]);
+        EXPECT_EQ(coinLabel(driver), std::to_string(member["Coin"].asInt()));
+        EXPECT_EQ(find(driver, object({{"text", stage[p.shown][0].asString()}, {"type", "Label"}})).size(), 1u)
+            << "what was paid for is shown";
+        back();
+        EXPECT_EQ(driver.send("state")["screen"].asInt(), 3001) << "the next press closes the dialog";
+        EXPECT_EQ(driver.send("state")["scene"].asInt(), 3001);
+    }
+    EXPECT_EQ(serverMember()["Coin"].asInt(), kStartingCoins - kHintPrice - 15) << "each purchase charged once";
+
+    for (Json::ArrayIndex q = 0; q < 5; ++q) {
+        ASSERT_TRUE(driver.waitFor(nodeIs(object({{"text", "1-" + std::to_string(q + 1)}})), kScreenTimeout));
+        typeAnswer(driver, stage["AnswerList"][q].asString());
+    }
+    // The result is up and its update posted; no frame has delivered the reply yet.
+    ASSERT_TRUE(driver.waitFor(sceneIs(4001), kScreenTimeout));
+    back();
+    back();
+    ASSERT_TRUE(driver.waitFor(object({{"idle", true}}), kScreenTimeout));
+    EXPECT_EQ(driver.send("state")["scene"].asInt(), 4001) << "the presses waited for the update";
+    EXPECT_EQ(serverMember()["CurStage"].asInt(), 2);
+    EXPECT_EQ(driver.send("state")["member"]["CurStage"].asInt(), 2);
+
+    // On the map, the current stage is the server's.
+    back();
+    ASSERT_TRUE(driver.waitFor(sceneIs(2001), kScreenTimeout));
+    const Json::Value current = find(driver, object({{"type", "Button"}, {"tag", 1}}));
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0]["image"], "images/stage/stage_btn2_n.png");
+    EXPECT_EQ(coinLabel(driver), std::to_string(serverMember()["Coin"].asInt()));
+    driver.send("quit");
+    EXPECT_EQ(driver.waitForExit(10), 0);
 }
 
 } // namespace

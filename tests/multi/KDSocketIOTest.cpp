@@ -6,6 +6,7 @@
 #include "app/KDBase64.h"
 #include "net/MemberInfo.h"
 #include "support/DevStack.h"
+#include "support/Pump.h"
 #include "support/RawFormPoster.h"
 #include "support/TestProcess.h"
 
@@ -26,24 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs what the network thread handed to the engine thread until `done`.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        engine::engineThreadQueue().runPending();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-}
-
-void pumpFor(std::chrono::milliseconds duration)
-{
-    pumpUntil([] { return false; }, duration);
-}
+using nettest::pumpFor;
+using nettest::pumpUntil;
 
 // Writes every callback down as one line: "connect", "message DATA",
 // "close", "error", "event NAME DATA".
@@ -427,6 +412,19 @@ TEST_F(KDSocketIOPayloadTest, PayloadsArriveByteForByte)
         ASSERT_EQ(seen["args"].size(), 1u);
         EXPECT_EQ(seen["args"][0].asString(), c.expected);
     }
+}
+
+TEST(KDSocketIOTextTest, EventTextThatIsNotUtf8ReachesTheSceneRepaired)
+{
+    RecordingDelegate delegate;
+    KDSocketIO* io = KDSocketIO::getInstance();
+    io->setDelegate(&delegate);
+    io->fireEventToScript(nullptr, "wrM", "\xED\xB0\x80\xEC\x95\x88"); // a lone surrogate, then "안"
+    io->onMessage(nullptr, "a\xFF");
+    io->setDelegate(nullptr);
+    KDSocketIO::releaseInstance();
+    const std::vector<std::string> expected = {"event wrM \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD안", "message a\xEF\xBF\xBD"};
+    EXPECT_EQ(delegate.lines, expected);
 }
 
 TEST_F(KDSocketIOPayloadTest, APlainMessageReachesTheDelegateWithItsHandle)

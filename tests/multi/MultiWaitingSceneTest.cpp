@@ -10,6 +10,7 @@
 #include "app/SceneTags.h"
 #include "multi/FriendInviteLayer.h"
 #include "net/MultiGameInfo.h"
+#include "multi/MultiGameScene.h"
 #include "start/MainScene.h"
 #include "widgets/KDPopup.h"
 
@@ -279,8 +280,10 @@ TEST_F(MultiWaitingSceneTest, TheCountdownIgnoresTheBackKeyAndTheGameFollowsThre
 
     h.advance(0.1f);
     EXPECT_EQ(room(), nullptr);
-    // Until the race scene is in the game, a formed match ends in the main menu.
-    EXPECT_NE(h.layer<MainScene>(kTagMainScene), nullptr);
+    // The race follows and takes the connection over.
+    auto* race = h.layer<MultiGameScene>(kTagMultiGameScene);
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(KDSocketIO::getInstance()->getDelegate(), race);
 }
 
 // --- Leaving and the connection's end ---

@@ -1,6 +1,6 @@
 #include "net/NetTestSupport.h"
 
-#include "support/GameStores.h"
+#include "net/GameStores.h"
 
 #include "net/AppsADSInfo.h"
 #include "net/AppsInfo.h"

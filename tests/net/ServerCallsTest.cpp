@@ -214,6 +214,23 @@ TEST_F(ServerCallsTest, MissingAndWrongTypedKeysTakeTheirDefaults)
     expectReplies(cases);
 }
 
+TEST_F(ServerCallsTest, TextsThatAreNotUtf8ReachTheStoresAsReplacementCharacters)
+{
+    // Raw bytes that are not UTF-8, and a lone surrogate escape that JsonCpp
+    // turns into such bytes; each bad byte becomes one U+FFFD.
+    const std::string R = "\xEF\xBF\xBD";
+    const std::vector<ReplyCase> cases = {
+        {"Sp_MemberInfo", "{\"result\":1,\"NickName\":\"\xFF\xFE\xEB\xB3\x84\",\"Coin\":5,\"CurStage\":2,\"Score\":1}",
+            {{"MemberInfo::NickName", R + R + "별"}, {"MemberInfo::Coin", "5"}, {"MemberInfo::CurStage", "2"}, {"MemberInfo::MyScore", "1"}},
+            "onSp_MemberInfoSuccess"},
+        {"Sp_Apps", R"({"result":1,"List":[{"AppName":"a\udc00b"}]})", {{"AppsInfo::AppsList", "{|a" + R + R + R + "b|||}"}},
+            "onSp_AppsSuccess"},
+        {"Sp_QList", "{\"result\":1,\"ListArray\":[{\"Stage\":1,\"Subject\":\"\xC0\xAF\",\"AnswerList\":[\"\xEA\xB0\"]}]}",
+            {{"StageInfo::stageInfoList", "{1|" + R + R + "|" + R + R + "|||}"}}, "onSp_QListSuccess"},
+    };
+    expectReplies(cases);
+}
+
 TEST_F(ServerCallsTest, RefusalsAndUnusableRepliesChangeNoStore)
 {
     struct FailureCase {

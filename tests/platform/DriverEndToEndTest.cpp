@@ -50,6 +50,9 @@ TEST_F(DriverEndToEndTest, BadRequestsAreAnsweredAndTheDriverKeepsRunning)
         const char* line;
         Json::Value id;
     };
+    // Any local process can reach the TCP driver: nesting and length must not end it.
+    const std::string deepLine = "{\"id\": 11, \"x\": " + std::string(1001, '[') + std::string(1001, ']') + "}";
+    const std::string longLine = "{\"id\": 12, \"cmd\": \"type\", \"text\": \"" + std::string(3 << 20, 'a') + "\"}";
     const Case cases[] = {
         {"this is not json", Json::Value()},
         {"[1, 2, 3]", Json::Value()},
@@ -60,6 +63,8 @@ TEST_F(DriverEndToEndTest, BadRequestsAreAnsweredAndTheDriverKeepsRunning)
         {"{\"id\": 8, \"cmd\": \"find\", \"selector\": {\"colour\": \"red\"}}", 8},
         {"{\"id\": 9, \"cmd\": \"waitFor\", \"until\": {\"weather\": 1}}", 9},
         {"{\"id\": 10, \"cmd\": \"tap\", \"selector\": {\"name\": \"nowhere\"}}", 10},
+        {deepLine.c_str(), Json::Value()},
+        {longLine.c_str(), Json::Value()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -95,7 +100,17 @@ TEST_F(DriverEndToEndTest, TreeAndFindReportTheScreen)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]["placeholder"], "닉네임");
     EXPECT_EQ(boxes[0]["maxLength"], 8);
-    EXPECT_EQ(gallery.send("find", selector("textContains", "rea"))["nodes"][0]["text"], "ready");
+    const Json::Value status = gallery.send("find", selector("textContains", "rea"))["nodes"][0];
+    EXPECT_EQ(status["text"], "ready");
+    // The node's tint, and the colour the glyphs themselves are drawn in.
+    Json::Value tint(Json::arrayValue), glyphs(Json::arrayValue);
+    for (int channel : {20, 20, 20})
+        tint.append(channel);
+    for (int channel : {255, 255, 255, 255})
+        glyphs.append(channel);
+    EXPECT_EQ(status["color"], tint);
+    EXPECT_EQ(status["textColor"], glyphs);
+    EXPECT_FALSE(buttons[0].isMember("textColor")) << "only labels draw text in a colour of their own";
     EXPECT_EQ(gallery.send("find", selector("tag", 424242))["nodes"].size(), 0u);
 }
 
@@ -274,7 +289,14 @@ TEST_F(DriverEndToEndTest, BackKeyOnTheMainMenuExitsAfterAnswering)
 {
     // No scene listener takes the key here, so the activity's back route
     // carries it; on the main menu's screen code that asks the app to exit.
-    EXPECT_TRUE(gallery.send("key", object({{"key", "back"}}))["ok"].asBool());
+    const Json::Value answer = gallery.send("key", object({{"key", "back"}}));
+    EXPECT_TRUE(answer["ok"].asBool());
+    // The process is gone once this is answered: the host calls made on the
+    // way out come with the answer.
+    std::vector<std::string> methods;
+    for (const Json::Value& call : answer["hostCalls"])
+        methods.push_back(call["method"].asString());
+    EXPECT_EQ(methods, (std::vector<std::string>{"NativeJniOnBackPressed", "JniAppExit"}));
     EXPECT_EQ(gallery.waitForExit(), 0);
 }
 
@@ -371,7 +393,8 @@ namespace {
 
 TEST(DriverProgramTest, TheDemoWritesAScreenshotPerScreenReached)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "brightleaf-e2e-demo";
+    // Of this process alone: other test runs on the machine shoot demos too.
+    const auto dir = std::filesystem::temp_directory_path() / ("brightleaf-e2e-demo-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::string errors;
     // No game server here: the demo gets as far as the loading screen.

@@ -42,8 +42,25 @@ TEST(LaunchOptionsTest, OptionsWinOverTheEnvironmentWhichWinsOverDefaults)
     EXPECT_EQ(given.versionCode, "7");
     EXPECT_EQ(given.realtimeB, "http://127.0.0.1:4001");
 
-    EXPECT_EQ(std::get<LaunchOptions>(parse({"--headless", "--demo", "out"}, {{"HOME", "/home/p"}})).dataDir,
-              "/home/p/.local/share/brightleaf/");
+}
+
+TEST(LaunchOptionsTest, TheDemoPlaysOutsideThePlayersDataDirUnlessOneIsGiven)
+{
+    const struct {
+        std::vector<const char*> args;
+        std::map<std::string, std::string> env;
+        bool throwaway;
+    } cases[] = {
+        {{"--headless", "--demo", "out"}, {{"HOME", "/home/p"}}, true},
+        {{"--headless", "--demo", "out", "--member-id", "m1"}, {{"HOME", "/home/p"}}, true},
+        {{"--headless", "--demo", "out", "--data-dir", "/tmp/d"}, {}, false},
+        {{"--headless", "--demo", "out"}, {{"BRIGHTLEAF_DATA_DIR", "/tmp/e"}}, false},
+        {{"--headless", "--driver", "stdio"}, {{"HOME", "/home/p"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        EXPECT_EQ(std::get<LaunchOptions>(parse(c.args, c.env)).throwawayDataDir, c.throwaway);
+    }
 }
 
 TEST(LaunchOptionsTest, BadOptionsGiveOneLineErrors)

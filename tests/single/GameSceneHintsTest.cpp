@@ -3,6 +3,8 @@
 #include "app/KDEnvironment.h"
 #include "app/NativeCallbacks.h"
 #include "net/MemberInfo.h"
+#include "net/StageInfo.h"
+#include "net/StageInfoItem.h"
 #include "single/GameScene.h"
 
 #include "engine/scene/Sprite.h"
@@ -23,6 +25,12 @@ protected:
     }
     int screen() { return KDEnvironment::getInstance()->getCurSceneScreen(); }
     size_t requests() { return h.http().requests().size(); }
+    void typeAndClose(GameScene* game, const std::string& text)
+    {
+        game->getAnswerEditBox()->beginEditing();
+        game->getAnswerEditBox()->replaceText(text);
+        game->getAnswerEditBox()->endEditing(engine::EditBoxEndAction::Return);
+    }
 
     // Presses the hint or answer button and answers the popup with "예".
     void buy(GameScene* game, engine::Node* button)
@@ -245,16 +253,131 @@ TEST_F(GameSceneHintsTest, BackKeyWhileTheConfirmationIsUpTakesItAway)
     EXPECT_EQ(screen(), 3001);
 }
 
-TEST_F(GameSceneHintsTest, LeavingWhileAPurchaseRunsDropsTheReply)
+// Server texts of any length stay clear of the controls around them.
+TEST_F(GameSceneHintsTest, ServerTextsStayInsideTheirAreas)
 {
-    GameScene* game = play(100);
-    buy(game, game->getHintButton());
-    KDEnvironment::getInstance()->setCurSceneScreen(3001);
-    h.back();
-    h.frame();
-    EXPECT_EQ(h.layer<GameScene>(GameScene::kTag), nullptr);
-    h.reply("UpdateShowAnswer.jsp", R"({"result":1,"Coin":90})");
-    h.frame();
+    std::string hundredThousand;
+    for (int i = 0; i < 100000; ++i)
+        hundredThousand += "가";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"short", "동물"},
+        {"a hint wider than the panel", "나무를 잘 타고 바나나를 좋아해요"},
+        {"twenty characters", "가나다라마바사아자차카타파하가나다라마바"},
+        {"many lines", "첫째 줄\n둘째 줄\n셋째 줄\n넷째 줄\n다섯째 줄\n여섯째 줄\n일곱째 줄"},
+        {"no place to break", std::string(300, 'W')},
+        {"100,000 characters", hundredThousand},
+    };
+    auto inside = [](const engine::Rect& box, float left, float bottom, float right, float top) {
+        return box.minX() >= left && box.minY() >= bottom && box.maxX() <= right && box.maxY() <= top;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixtures::fillCatalogue(3);
+        StageInfoItem* item = StageInfo::stageInfoList.at(1);
+        item->Subject = c.text;
+        item->ExampleList[0] = c.text;
+        item->HintList[0] = c.text;
+        item->AnswerList[0] = c.text;
+        MemberInfo::Coin = 100;
+        run(GameScene::createScene(2));
+        GameScene* game = h.layer<GameScene>(GameScene::kTag);
+
+        // The subject in its pill between the answer and hint buttons, the
+        // clue on the board under its caption.
+        const engine::Rect answerButton = game->getAnswerButton()->getWorldBoundingBox();
+        const engine::Rect hintButton = game->getHintButton()->getWorldBoundingBox();
+        EXPECT_TRUE(inside(game->getSubjectLabel()->getWorldBoundingBox(), answerButton.maxX(), 1077, hintButton.minX(), 1137));
+        EXPECT_TRUE(inside(game->getClueLabel()->getWorldBoundingBox(), 40, 705, 592, 955));
+        if (c.text.size() < 100) {
+            EXPECT_EQ(game->getSubjectLabel()->getString(), c.text) << "what fits is shown whole";
+        }
+
+        for (bool answer : {false, true}) {
+            buy(game, answer ? game->getAnswerButton() : game->getHintButton());
+            ASSERT_TRUE(h.reply("UpdateShowAnswer.jsp", R"({"result":1,"Coin":90})"));
+            engine::Node* dimmer = game->getChildByTag(answer ? GameScene::kAnswerDialogTag : GameScene::kHintDialogTag);
+            ASSERT_NE(dimmer, nullptr);
+            engine::Node* panel = dimmer->getChildren().at(0);
+            const engine::Label* label = nullptr;
+            const engine::Node* menu = nullptr;
+            for (engine::Node* child : panel->getChildren()) {
+                if (auto* text = dynamic_cast<engine::Label*>(child))
+                    label = text;
+                else
+                    menu = child;
+            }
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(menu, nullptr);
+            const engine::Rect panelBox = panel->getWorldBoundingBox();
+            const engine::Rect closeBox = menu->getChildren().at(0)->getWorldBoundingBox();
+            // Below the panel's own title, above its close button.
+            EXPECT_TRUE(inside(label->getWorldBoundingBox(), panelBox.minX(), closeBox.maxY(), panelBox.maxX(),
+                               panelBox.maxY() - 90));
+            h.back();
+        }
+    }
+
+    // A short text after a long one is back at full size.
+    StageInfoItem* item = StageInfo::stageInfoList.at(1);
+    GameScene* game = h.layer<GameScene>(GameScene::kTag);
+    item->ExampleList[1] = "ㄱㄴ";
+    item->AnswerList[0] = "정답";
+    typeAndClose(game, "정답");
+    h.advance(1.6f);
+    EXPECT_TRUE(game->getClueLabel()->getString() == "ㄱㄴ");
+    EXPECT_FLOAT_EQ(game->getClueLabel()->getFontSize(), 60);
+}
+
+TEST_F(GameSceneHintsTest, BackKeyWaitsForAPurchaseOnItsWay)
+{
+    const struct {
+        bool answer;
+        const char* reply;
+        bool bought;
+    } cases[] = {
+        {false, R"({"result":1,"Coin":90})", true},
+        {true, R"({"result":1,"Coin":85})", true},
+        {false, R"({"result":-100})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        h.http().clearRecord();
+        GameScene* game = play(100);
+        buy(game, c.answer ? game->getAnswerButton() : game->getHintButton());
+        const int code = c.answer ? 3002 : 3005;
+        const int dialog = c.answer ? GameScene::kAnswerDialogTag : GameScene::kHintDialogTag;
+        h.back();
+        h.back();
+        h.frame();
+        EXPECT_EQ(h.layer<GameScene>(GameScene::kTag), game);
+        EXPECT_EQ(screen(), code);
+        EXPECT_FALSE(game->getTopMenu()->isEnabled()) << "no second purchase can start";
+        EXPECT_TRUE(game->isPurchasing());
+
+        ASSERT_TRUE(h.reply("UpdateShowAnswer.jsp", c.reply));
+        EXPECT_EQ(requests(), 1u);
+        if (c.bought) {
+            EXPECT_EQ(game->getCoinLabel()->getString(), std::to_string(MemberInfo::Coin));
+            ASSERT_NE(game->getChildByTag(dialog), nullptr);
+            EXPECT_EQ(screen(), code) << "the screen code matches the dialog on screen";
+            EXPECT_FALSE(game->getTopMenu()->isEnabled());
+            // Now the back key closes the dialog, and only the next one leaves.
+            h.back();
+            EXPECT_EQ(game->getChildByTag(dialog), nullptr);
+            EXPECT_EQ(screen(), 3001);
+            EXPECT_TRUE(game->getTopMenu()->isEnabled());
+        } else {
+            EXPECT_EQ(game->getChildByTag(dialog), nullptr);
+            EXPECT_EQ(screen(), 3001);
+            EXPECT_TRUE(game->getTopMenu()->isEnabled());
+        }
+        h.back();
+        h.frame();
+        EXPECT_EQ(h.layer<GameScene>(GameScene::kTag), nullptr);
+    }
 }
 
 } // namespace

@@ -94,13 +94,17 @@ TEST_F(ResultSceneTest, AFailedUpdateIsOfferedForRetry)
     EXPECT_EQ(effects(), (std::vector<std::string>{"sounds/sound_btn_click.mp3", "sounds/sound_btn_click.mp3"}));
     EXPECT_EQ(MemberInfo::CurStage, 7);
 
-    // "재시도" after a transport failure, then success.
+    // "재시도" after a refusal posts again; after a transport failure the
+    // server's stage is read back first, and still 7 it posts again.
     h.advance(3);
     NativeJniAlertDialogDone(8002);
     EXPECT_EQ(updates(), 2u);
     ASSERT_TRUE(h.failRequest("UpdateCurStage.jsp"));
     EXPECT_EQ(alerts().size(), 2u);
     NativeJniAlertDialogDone(8002);
+    EXPECT_EQ(updates(), 2u);
+    ASSERT_TRUE(h.reply("MemberInfo.jsp", R"({"result":1,"CurStage":7,"Coin":40})"));
+    EXPECT_EQ(updates(), 3u);
     ASSERT_TRUE(h.reply("UpdateCurStage.jsp", R"({"result":1,"CurStage":8})"));
     pressNext(result);
     ASSERT_NE(h.layer<GameScene>(GameScene::kTag), nullptr);
@@ -159,15 +163,83 @@ TEST_F(ResultSceneTest, Layout)
     EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 4001);
 }
 
-TEST_F(ResultSceneTest, BackKeyOpensTheStageSelectionAlsoWhileTheUpdateRuns)
+TEST_F(ResultSceneTest, BackKeyWaitsForTheUpdateSoTheMapShowsTheServersStage)
 {
-    clear(7, 7);
+    ResultScene* result = clear(7, 7);
+    h.back();
+    h.back();
+    h.frame();
+    EXPECT_EQ(h.layer<ResultScene>(ResultScene::kTag), result);
+    ASSERT_TRUE(h.reply("UpdateCurStage.jsp", R"({"result":1,"CurStage":8})"));
+    EXPECT_EQ(MemberInfo::CurStage, 8);
     h.back();
     h.frame();
     EXPECT_NE(h.layer<StageScene>(StageScene::kTag), nullptr);
-    // The reply reaches nobody.
-    h.reply("UpdateCurStage.jsp", R"({"result":1,"CurStage":8})");
-    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(ResultSceneTest, AnUnansweredUpdateIsNeverSentTwiceForOneClear)
+{
+    const struct {
+        const char* name;
+        int serverStage; // what the server holds when asked after the failure
+        bool cancelAndReplay; // "취소", back to the map, the stage cleared again
+        size_t updatesAfter;
+        int nextStage;
+    } cases[] = {
+        {"the server had stored it", 8, false, 1, 8},
+        {"the server had not", 7, false, 2, 8},
+        {"stored, cleared again from a new result", 8, true, 1, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.http().clearRecord();
+        ResultScene* result = clear(7, 7);
+        ASSERT_TRUE(h.failRequest("UpdateCurStage.jsp"));
+        if (c.cancelAndReplay) {
+            NativeJniAlertDialogCancel(8002);
+            h.back();
+            h.frame();
+            ASSERT_NE(h.layer<StageScene>(StageScene::kTag), nullptr);
+            EXPECT_EQ(MemberInfo::CurStage, 7);
+            run(ResultScene::createScene(7));
+            result = h.layer<ResultScene>(ResultScene::kTag);
+        } else {
+            NativeJniAlertDialogDone(8002);
+        }
+        EXPECT_TRUE(result->isUpdating());
+        EXPECT_TRUE(result->getProgressSprite()->isVisible());
+        h.back();
+        h.frame();
+        ASSERT_EQ(h.layer<ResultScene>(ResultScene::kTag), result) << "the back key waits for the read too";
+
+        ASSERT_TRUE(h.reply("MemberInfo.jsp", R"({"result":1,"CurStage":)" + std::to_string(c.serverStage) + "}"));
+        if (c.serverStage == 7) {
+            ASSERT_TRUE(h.reply("UpdateCurStage.jsp", R"({"result":1,"CurStage":8})"));
+        }
+        EXPECT_EQ(updates(), c.updatesAfter);
+        EXPECT_TRUE(result->isUpdated());
+        EXPECT_FALSE(result->isUpdating());
+        pressNext(result);
+        ASSERT_NE(h.layer<GameScene>(GameScene::kTag), nullptr);
+        EXPECT_EQ(h.layer<GameScene>(GameScene::kTag)->getStage(), c.nextStage);
+        EXPECT_FALSE(ResultScene::hasUnansweredUpdate());
+    }
+}
+
+TEST_F(ResultSceneTest, AFailedReadOfTheServersStageAsksAgain)
+{
+    ResultScene* result = clear(7, 7);
+    ASSERT_TRUE(h.failRequest("UpdateCurStage.jsp"));
+    NativeJniAlertDialogDone(8002);
+    ASSERT_TRUE(h.failRequest("MemberInfo.jsp"));
+    EXPECT_EQ(alerts().size(), 2u);
+    EXPECT_FALSE(result->isUpdating());
+    EXPECT_FALSE(result->isUpdated());
+    EXPECT_EQ(updates(), 1u);
+    NativeJniAlertDialogDone(8002);
+    ASSERT_TRUE(h.reply("MemberInfo.jsp", R"({"result":1,"CurStage":8})"));
+    EXPECT_EQ(updates(), 1u);
+    EXPECT_TRUE(result->isUpdated());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "single/ResultScene.h"
 #include "support/SceneHarness.h"
 #include "support/StoreFixtures.h"
 #include "widgets/KDPopup.h"
@@ -24,10 +25,15 @@ protected:
     SingleSceneTest()
     {
         StoreFixtures::reset();
+        ResultScene::forgetUnansweredUpdate();
         h.activity().strings["JniGetMemberID"] = "member-7";
         h.activity().strings["JniGetPackageName"] = "com.brightleaf.wordquiz";
     }
-    ~SingleSceneTest() override { StoreFixtures::reset(); }
+    ~SingleSceneTest() override
+    {
+        StoreFixtures::reset();
+        ResultScene::forgetUnansweredUpdate();
+    }
 
     // Runs `scene` and steps one frame so that it has entered.
     void run(engine::Scene* scene)

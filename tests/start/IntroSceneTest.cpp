@@ -205,21 +205,30 @@ TEST_F(IntroSceneTest, TheForcedUpdateAsksOnlyWhenTurnedOnAndTheServerIsNewer)
     }
 }
 
-TEST_F(IntroSceneTest, UpdatingOpensThisAppsStorePageAndExits)
+TEST_F(IntroSceneTest, TheUpdatePromptExitsEitherWayAndUpdatingOpensTheStorePageFirst)
 {
-    h.activity().strings["JniGetVersion"] = "5";
-    h.activity().strings["JniGetPackageName"] = "org.brightleaf.quiz";
-    launch(h);
-    for (size_t i = 0; i < calls().size(); ++i) {
-        if (std::string(calls()[i].path) == "Bright/Leaf/Info.jsp")
-            ASSERT_TRUE(h.reply(calls()[i].path, R"({"result":1,"IsUpdateDirect":1,"App_Version":6})"));
+    for (bool update : {true, false}) {
+        SCOPED_TRACE(update ? "업데이트" : "취소");
+        SceneHarness run;
+        run.activity().strings["JniGetVersion"] = "5";
+        run.activity().strings["JniGetPackageName"] = "org.brightleaf.quiz";
+        launch(run);
+        for (size_t i = 0; i < calls().size(); ++i) {
+            if (std::string(calls()[i].path) == "Bright/Leaf/Info.jsp")
+                ASSERT_TRUE(run.reply(calls()[i].path, R"({"result":1,"IsUpdateDirect":1,"App_Version":6})"));
+            else
+                ASSERT_TRUE(answer(run, i));
+        }
+        ASSERT_TRUE(picture_fixtures::pumpUntil(run, [&] { return !dialogs(run.activity()).empty(); }));
+        if (update)
+            NativeJniAlertDialogDone(IntroScene::kUpdatePopupTag);
         else
-            ASSERT_TRUE(answer(h, i));
+            NativeJniAlertDialogCancel(IntroScene::kUpdatePopupTag);
+        EXPECT_EQ(textArguments(run.activity(), "JniShowAndroidMarket"),
+                  update ? std::vector<std::string>{"org.brightleaf.quiz"} : std::vector<std::string>{});
+        EXPECT_TRUE(engine::Director::getInstance().isMainLoopEnded());
+        EXPECT_EQ(run.layer<MainScene>(MainScene::kTag), nullptr);
     }
-    ASSERT_TRUE(picture_fixtures::pumpUntil(h, [&] { return !dialogs(h.activity()).empty(); }));
-    NativeJniAlertDialogDone(IntroScene::kUpdatePopupTag);
-    EXPECT_EQ(textArguments(h.activity(), "JniShowAndroidMarket"), std::vector<std::string>{"org.brightleaf.quiz"});
-    EXPECT_TRUE(engine::Director::getInstance().isMainLoopEnded());
 }
 
 TEST_F(IntroSceneTest, WithoutGameStartTheTitleStaysAndTheBackKeyAsksToExit)

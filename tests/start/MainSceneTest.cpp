@@ -8,7 +8,12 @@
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
 #include "net/AppsInfoItem.h"
+#include "multi/KDSocketIO.h"
+#include "multi/KDSocketIODelegate.h"
+#include "net/MemberInfo.h"
+#include "start/LoginLayer.h"
 #include "start/MainScene.h"
+#include "start/Start.h"
 #include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
 
@@ -23,7 +28,14 @@
 #include "engine/scene/ui/ScrollView.h"
 #include "engine/services/UserDefault.h"
 
+#include "engine/network/ScriptedWebSocketServer.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -248,6 +260,9 @@ TEST_F(MainSceneTest, TheStripShowsNoMoreEntriesThanTheListHolds)
         {7, 2, 2}, // the count from one call, the list from another
         {3, 0, 0},
         {-1, 2, 0},
+        {MainScene::kMaxAppEntries, MainScene::kMaxAppEntries, MainScene::kMaxAppEntries},
+        {INT_MAX, MainScene::kMaxAppEntries + 1, MainScene::kMaxAppEntries},
+        {INT_MAX, 5000, MainScene::kMaxAppEntries},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "AppsNum " << c.appsNum << ", list " << c.listed);
@@ -257,8 +272,9 @@ TEST_F(MainSceneTest, TheStripShowsNoMoreEntriesThanTheListHolds)
         EXPECT_EQ(layer->appEntryCount(), c.shown);
         EXPECT_EQ(frame(c.shown), nullptr);
         EXPECT_EQ(h.http().pendingCount(), static_cast<size_t>(c.shown));
-        // A narrow content keeps the view's own width.
-        EXPECT_EQ(layer->getAppList()->getInnerContainerSize().width, 720);
+        // A narrow content keeps the view's own width; a wide one ends after its last entry.
+        const float lastEntryEnd = c.shown > 0 ? 88.0f + 159.0f * static_cast<float>(c.shown - 1) + 88.0f : 0.0f;
+        EXPECT_EQ(layer->getAppList()->getInnerContainerSize().width, std::max(720.0f, lastEntryEnd));
 
         layer->buttonDisable();
         layer->buttonEnable();
@@ -296,7 +312,12 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
         {0, -30, true},
         {0, 31, false},
         {0, -31, false},
+        {30, 0, true},
+        {-30, 0, true},
+        {15, 0, true},
+        {30, 30, true},
         {31, 0, false}, // sideways the strip takes the touch for a drag
+        {-31, 0, false},
     };
     fillApps(1, 1);
     enterMainMenu();
@@ -308,10 +329,90 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
         ASSERT_TRUE(director.dispatchTouchInDesign(engine::TouchPhase::Began, start));
         director.dispatchTouchInDesign(engine::TouchPhase::Moved, moved);
         EXPECT_EQ(highlight(0)->isVisible(), c.keepsHighlight);
-        director.dispatchTouchInDesign(engine::TouchPhase::Cancelled, moved);
+        if (c.dy == 0) {
+            // Sideways the press either survives and opens the app's page, or
+            // the strip has taken the touch for a scroll.
+            h.activity().calls.clear();
+            director.dispatchTouchInDesign(engine::TouchPhase::Ended, moved);
+            EXPECT_EQ(h.activity().count("JniShowAndroidMarket"), c.keepsHighlight ? 1 : 0);
+        } else {
+            director.dispatchTouchInDesign(engine::TouchPhase::Cancelled, moved);
+        }
         EXPECT_FALSE(highlight(0)->isVisible());
         h.advance(1); // let a bounced strip settle
     }
+}
+
+// An app's name comes from the server: whatever its length it stays in the
+// frame under the icon.
+TEST_F(MainSceneTest, AppNamesStayInsideTheirFrames)
+{
+    std::string hundredThousand;
+    for (int i = 0; i < 100000; ++i)
+        hundredThousand += "앱";
+    const std::string names[] = {"앱 0", "초성 퀴즈 플러스 무료 버전 2024", std::string(400, 'W'), hundredThousand};
+    fillApps(4, 4);
+    for (int i = 0; i < 4; ++i)
+        AppsInfo::AppsList.at(static_cast<size_t>(i))->AppName = names[i];
+    enterMainMenu();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        engine::Label* name = nullptr;
+        for (engine::Node* child : frame(i)->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(child))
+                name = label;
+        ASSERT_NE(name, nullptr);
+        const engine::Rect box = name->getWorldBoundingBox();
+        const engine::Rect frameBox = frame(i)->getWorldBoundingBox();
+        const engine::Rect icon = main()->getAppList()->getChildByTag(1000 + i)->getWorldBoundingBox();
+        EXPECT_GE(box.minX(), frameBox.minX());
+        EXPECT_LE(box.maxX(), frameBox.maxX());
+        EXPECT_LE(box.maxY(), icon.minY() + 2) << "under the icon";
+        EXPECT_GE(box.minY(), frameBox.minY());
+    }
+}
+
+// The multiplayer screens hand the realtime connection on; the main menu is
+// where it ends: the server hears the client leave and close, and the game
+// forgets the client.
+TEST_F(MainSceneTest, EnteringTheMenuLeavesTheRealtimeServerAndForgetsTheConnection)
+{
+    using Server = nettest::ScriptedWebSocketServer;
+    std::vector<Server::Step> script = Server::openSession();
+    script.push_back(Server::Step::await("close 1000"));
+    Server server(script);
+    KDSocketIO::setServerAddresses(server.address(), server.address());
+    MemberInfo::IsHomeServerON = 0;
+
+    struct ConnectFlag : KDSocketIODelegate {
+        bool connected = false;
+        void onKDSocketI_Connect(engine::SIOClient*) override { connected = true; }
+        void onKDSocketI_Message(engine::SIOClient*, const std::string&) override {}
+        void onKDSocketI_Close(engine::SIOClient*) override {}
+        void onKDSocketI_Error(engine::SIOClient*, const std::string&) override {}
+        void onKDSocketI_fireEventToScript(engine::SIOClient*, const std::string&, const std::string&) override {}
+    } waitingRoom;
+    KDSocketIO* io = KDSocketIO::getInstance();
+    io->setDelegate(&waitingRoom);
+    io->connect();
+    for (int i = 0; i < 5000 && !waitingRoom.connected; ++i) {
+        h.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(waitingRoom.connected);
+    io->setIsConnect(true);
+    io->setDelegate(nullptr);
+
+    enterMainMenu();
+    EXPECT_EQ(io->getClient(), nullptr);
+    EXPECT_FALSE(io->getIsConnect());
+    ASSERT_TRUE(server.waitForEnd());
+    const std::vector<std::string> log = server.log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 3), (std::vector<std::string>{"text 41", "close 1000"}))
+        << "a clean leave, then the close";
+    KDSocketIO::releaseInstance();
+    KDSocketIO::setServerAddresses(KDSocketIO::kDefaultAddressA, KDSocketIO::kDefaultAddressB);
 }
 
 TEST_F(MainSceneTest, TheReviewPromptFollowsItsStoredState)
@@ -393,20 +494,56 @@ TEST_F(MainSceneTest, WhileMultiplayerIsClosedItsButtonShowsTheNotice)
     EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), layer) << "the player stays on the main menu";
 }
 
-TEST_F(MainSceneTest, TheNoticeAndMultiplayerButtonsLeaveTheScreenUsable)
+TEST_F(MainSceneTest, TheNoticeButtonOpensTheNoticePageAndLeavesTheScreenUsable)
 {
     fillApps(1, 1);
     MainScene* layer = enterMainMenu();
 
     EXPECT_TRUE(h.tap(menuItem(2)));
     EXPECT_EQ(h.activity().count("JniShowNoticeWeb"), 1);
-
-    // Until the nickname layer is in the game, multiplayer only clicks.
-    EXPECT_TRUE(h.tap(menuItem(1)));
-    h.frame();
-    EXPECT_EQ(clicks(h), 2);
+    EXPECT_EQ(clicks(h), 1);
     EXPECT_EQ(layer->getPopup(), nullptr);
     expectControls(true);
+}
+
+TEST_F(MainSceneTest, MultiplayerOpensTheNicknameBoxOverADisabledMenu)
+{
+    fillApps(2, 2);
+    MainScene* layer = enterMainMenu();
+    EXPECT_TRUE(h.tap(menuItem(1)));
+
+    LoginLayer* login = layer->getLoginLayer();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->getParent(), layer);
+    EXPECT_EQ(login->getLocalZOrder(), 2147483647);
+    EXPECT_EQ(login->getDelegate(), layer);
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 1002);
+    expectControls(false);
+
+    // The back key does nothing while the box shows.
+    h.back();
+    h.frame();
+    EXPECT_EQ(layer->getLoginLayer(), login);
+    EXPECT_EQ(h.activity().count("JniAppExit"), 0);
+
+    login->cancelBtn();
+    EXPECT_EQ(layer->getLoginLayer(), nullptr);
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 1001);
+    expectControls(true);
+}
+
+TEST_F(MainSceneTest, AnAcceptedNicknameOpensTheWaitingRoom)
+{
+    fillApps(1, 1);
+    MemberInfo::NickName = "홍길동";
+    MainScene* layer = enterMainMenu();
+    EXPECT_TRUE(h.tap(menuItem(1)));
+    ASSERT_NE(layer->getLoginLayer(), nullptr);
+    layer->getLoginLayer()->enterBtnCallBack(nullptr);
+    h.frame();
+
+    EXPECT_NE(h.runningScene()->getChildByTag(kTagMultiWaitingScene), nullptr);
+    EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), nullptr);
 }
 
 TEST_F(MainSceneTest, SinglePlayerOpensTheStageSelectionAndDropsTheIconDownloads)

@@ -52,7 +52,7 @@ bool DevStack::restart()
 
 void DevStack::launch(int httpPort, int realtimeAPort, int realtimeBPort)
 {
-    std::vector<std::string> argv{"npm", "--prefix", serverDir(), "--silent", "start", "--",
+    std::vector<std::string> argv{"node", serverDir() + "/src/index.js", "--stop-on-stdin-close",
                                   "--host", "127.0.0.1", "--http-port", std::to_string(httpPort),
                                   "--realtime-a-port", std::to_string(realtimeAPort),
                                   "--realtime-b-port", std::to_string(realtimeBPort),
@@ -84,8 +84,8 @@ DevStack::~DevStack()
 
 void DevStack::stop()
 {
-    // npm ends at once on SIGTERM without passing it on; the server sees its
-    // parent gone and closes by itself, which the group wait covers.
+    // Closing its input starts the server's clean stop; the wait covers the
+    // second or two that takes.
     if (m_process)
         m_process->stop();
 }

@@ -6,8 +6,10 @@
 #include <string>
 
 // The dev stack (game server and both realtime addresses) for one test or
-// benchmark: `npm --prefix server start` on 127.0.0.1 with free ports and a
-// fresh data directory, stopped with SIGTERM and cleaned up when destroyed.
+// benchmark: `node server/src/index.js` on 127.0.0.1 with free ports and a
+// fresh data directory. It stops when its standard input (a pipe the test
+// holds) closes, so it goes with the test however the test ends; destroying
+// it stops it and removes its data.
 class DevStack {
 public:
     // `settingsJson`, when not empty, is written to a settings file the stack
@@ -29,6 +31,8 @@ public:
     std::string realtimeA() const;
     std::string realtimeB() const;
     const std::string& dataDir() const { return m_dataDir; }
+    // The server's process id while it runs, -1 after stop().
+    pid_t pid() const { return m_process ? m_process->pid() : -1; }
 
     // Stops it now and waits until the whole stack has exited (it takes the
     // dev stack a second or two to close its servers).

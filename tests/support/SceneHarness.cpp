@@ -1,15 +1,10 @@
 #include "support/SceneHarness.h"
 
-#include "support/GameStores.h"
-
-#include "app/KDEnvironment.h"
+#include "app/AppDelegate.h"
 #include "app/NativeCallbacks.h"
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/TaskQueue.h"
-#include "engine/image/TextureCache.h"
-#include "engine/network/HttpClient.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
@@ -20,49 +15,34 @@
 
 #include <atomic>
 
-namespace {
-
-std::string makeScratchDirectory()
+SceneHarness::ScratchDirectory::ScratchDirectory()
 {
     static std::atomic<int> counter{0};
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("bl-scene-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path.string() + "/";
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("bl-scene-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    path = folder.string() + "/";
 }
 
-} // namespace
+SceneHarness::ScratchDirectory::~ScratchDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
 
 SceneHarness::SceneHarness()
     : m_http(std::make_shared<engine::ScriptedHttpTransport>())
-    , m_writablePath(makeScratchDirectory())
+    , m_engine({ BRIGHTLEAF_TEST_ASSET_DIR, m_scratch.path, m_http })
 {
-    resetProcessState();
-    engine::FileUtils::getInstance().setAssetRoot(BRIGHTLEAF_TEST_ASSET_DIR);
-    engine::FileUtils::getInstance().setWritablePath(m_writablePath);
-    engine::UserDefault::getInstance().setFilePath(m_writablePath + engine::UserDefault::fileName());
-    engine::HttpClient::getInstance()->setTransport(m_http);
+    AppDelegate::releaseGameState();
     engine::AudioEngine::getInstance().setBackend(nullptr);
 }
 
 SceneHarness::~SceneHarness()
 {
-    resetProcessState();
-    engine::HttpClient::getInstance()->setTransport(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(m_writablePath, ignored);
-}
-
-void SceneHarness::resetProcessState()
-{
-    engine::Director::getInstance().reset();
-    engine::engineThreadQueue().runPending();
-    engine::engineThreadQueue().clear();
-    engine::AutoreleasePool::current().drain();
-    engine::TextureCache::getInstance().removeUnusedTextures();
-    KDEnvironment::releaseInstance();
-    resetGameStores();
+    m_engine.stop();
+    AppDelegate::releaseGameState();
 }
 
 void SceneHarness::advance(float seconds)
@@ -112,6 +92,10 @@ bool SceneHarness::reply(const std::string& pathSuffix, const std::string& body,
     if (!index || !m_http->answer(*index, status, body))
         return false;
     frame();
+    // A picture is decoded and saved off the engine thread; its result is
+    // handed over without a further frame, so the clock is not moved.
+    engine::PictureWorker::getInstance().waitUntilIdle();
+    engine::engineThreadQueue().runPending();
     return true;
 }
 

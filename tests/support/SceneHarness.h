@@ -3,6 +3,7 @@
 #include "support/RecordingActivity.h"
 
 #include "engine/base/Geometry.h"
+#include "engine/context/EngineContext.h"
 #include "engine/network/ScriptedHttpTransport.h"
 #include "engine/services/RecordingAudioBackend.h"
 
@@ -17,8 +18,9 @@ class Scene;
 // Runs the real scenes on the headless engine for a scene test: the
 // generated assets, a scratch writable path, a scripted HTTP transport, a
 // recording Java activity and recording audio, and a virtual clock stepped
-// 1/60 s per frame. Everything the game keeps process-wide is reset on both
-// ends, so each test starts from launch.
+// 1/60 s per frame. The engine's context is made and taken down with the
+// harness, as the launcher does for a run, and the game's state is released
+// on both ends, so each test starts from launch.
 class SceneHarness {
 public:
     SceneHarness();
@@ -57,13 +59,22 @@ public:
     RecordingActivity& activity() { return m_activity; }
     engine::AudioRecord sounds() const;
 
-    const std::string& writablePath() const { return m_writablePath; }
+    const std::string& writablePath() const { return m_scratch.path; }
 
 private:
     engine::Node* childOfRunningScene(int tag) const;
-    static void resetProcessState();
+
+    // Made for the harness and removed with it, after the engine's last write.
+    struct ScratchDirectory {
+        ScratchDirectory();
+        ~ScratchDirectory();
+        ScratchDirectory(const ScratchDirectory&) = delete;
+        ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+        std::string path;
+    };
 
     RecordingActivity m_activity;
     std::shared_ptr<engine::ScriptedHttpTransport> m_http;
-    std::string m_writablePath;
+    ScratchDirectory m_scratch;
+    engine::EngineContext m_engine;
 };

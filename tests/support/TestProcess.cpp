@@ -151,10 +151,8 @@ int TestProcess::stop(std::chrono::milliseconds grace)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Only the leader is told: npm passes the signal on (or its child sees it
-    // gone), and a second SIGTERM would make the dev stack skip its clean stop.
     if (!exited)
-        kill(m_pid, SIGTERM);
+        kill(-m_pid, SIGTERM);
     while (!exited) {
         const pid_t done = waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid)

@@ -7,10 +7,10 @@
 #include <vector>
 
 // A helper process of an integration test (a Node server or peer), in a
-// process group of its own so that stopping it reaches whatever it started
-// (npm runs node as its child). It also gets SIGTERM when the test process
-// dies, and its standard input is a pipe we hold, which ends with us: either
-// way a crashed test leaves nothing behind.
+// process group of its own so that stopping it reaches whatever it started.
+// It also gets SIGTERM when the test process dies, and its standard input is
+// a pipe we hold, which ends with us (the dev stack's --stop-on-stdin-close
+// watches it): either way a crashed test leaves nothing behind.
 class TestProcess {
 public:
     // Runs `argv` (looked up on PATH); standard error goes to `stderrPath`
@@ -21,6 +21,8 @@ public:
     TestProcess& operator=(const TestProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // Its process id, also the id of its group; -1 once stopped.
+    pid_t pid() const { return m_pid; }
 
     // Sends a signal to the process itself (SIGSTOP freezes a server in a test).
     void signal(int signalNumber);
@@ -35,9 +37,10 @@ public:
     // Reads lines until one starts with `prefix`, and returns it.
     std::optional<std::string> waitForLine(const std::string& prefix, std::chrono::milliseconds timeout);
 
-    // Closes its standard input, sends SIGTERM, then SIGKILL to the group once
-    // `grace` has passed. Returns the exit status of the process, or -1 when
-    // it did not exit by itself.
+    // Closes its standard input, sends SIGTERM to the group unless it ended
+    // by itself at once, then SIGKILL to the group once `grace` has passed.
+    // Returns the exit status of the process, or -1 when it did not exit by
+    // itself.
     int stop(std::chrono::milliseconds grace = std::chrono::seconds(8));
 
 private:

@@ -122,7 +122,7 @@ TEST_F(KDImageDownLoopbackTest, AHostileFileNameWritesNothingOutsideTheWritableD
         {"/images/", true},
         {"/images/..\\..\\evil.png", true},
         // Percent escapes are not decoded: this is one plain name inside the directory.
-        {"/images/..%2F..%2Fescaped.png", false},
+        {"/images/%2E%2E%2Fescaped.png", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -131,7 +131,7 @@ TEST_F(KDImageDownLoopbackTest, AHostileFileNameWritesNothingOutsideTheWritableD
         EXPECT_EQ(sprite->getState(), c.refused ? State::Failed : State::Shown);
     }
     EXPECT_EQ(m_server.requests().size(), 1u) << "a refused name is never asked for";
-    EXPECT_EQ(filesUnder(m_root), (std::set<std::string>{"writable", "writable/..%2F..%2Fescaped.png"}));
+    EXPECT_EQ(filesUnder(m_root), (std::set<std::string>{"writable", "writable/%2E%2E%2Fescaped.png"}));
 }
 
 TEST_F(KDImageDownLoopbackTest, ABodyThatIsNoPictureEndsInTheRetryState)

@@ -9,7 +9,9 @@
 #include "widgets/KDSpriteImageDown.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/TaskQueue.h"
 #include "engine/image/Image.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/image/Texture.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -205,6 +209,10 @@ TEST_F(KDImageDownTest, AUrlWithoutASafeFileNameFailsWithoutARequest)
         "http://127.0.0.1:1/images/evil\n.png",
         "http://127.0.0.1:1/images/evil\x7f.png",
         "http://127.0.0.1:1/images/UserDefault.json",
+        "http://127.0.0.1:1/images/UserDefault.json.tmp",
+        "http://127.0.0.1:1/images/icon.png.tmp",
+        "http://127.0.0.1:1/images/.host",
+        "http://127.0.0.1:1/images/.hidden.png",
     };
     for (const char* url : urls) {
         SCOPED_TRACE(url);
@@ -229,6 +237,109 @@ TEST_F(KDImageDownTest, LongUrlsAndQueryStringsAreKeptWhole)
     ASSERT_TRUE(h.reply("9999", pngBytes(4, 4)));
     EXPECT_EQ(sprite->getState(), State::Shown);
     EXPECT_EQ(downloadedFiles(), std::set<std::string>{"icon.png?v=" + std::string(40, '9')});
+}
+
+TEST_F(KDImageDownTest, PicturesAreShownUpToTheirSizeLimitsAndFailPastThem)
+{
+    // A picture padded after its end to exactly `bytes` bytes; decoders stop at the end.
+    const auto paddedTo = [](size_t bytes) {
+        std::string png = pngBytes(4, 4);
+        png.resize(bytes, '\0');
+        return png;
+    };
+    constexpr size_t maxBytes = KDImageDownload::kMaxPictureBytes;
+    const struct {
+        const char* name;
+        std::string body;
+        State state;
+    } cases[] = {
+        {"2048 x 2048 pixels", pngBytes(2048, 2048), State::Shown},
+        {"2049 x 2048 pixels", pngBytes(2049, 2048), State::Failed},
+        {"a file at the byte limit", paddedTo(maxBytes), State::Shown},
+        {"a file one byte past it", paddedTo(maxBytes + 1), State::Failed},
+    };
+    static_assert(KDImageDownload::kMaxPicturePixels == 2048 * 2048);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KDSpriteImageDown* sprite = addSprite(kIconUrl);
+        ASSERT_TRUE(h.reply("icon_7.png", c.body));
+        EXPECT_EQ(sprite->getState(), c.state);
+        sprite->removeFromParent();
+    }
+}
+
+namespace {
+
+// Holds the picture worker on a job of its own until released, so a test can
+// see what the engine thread does while a picture is still being decoded.
+class HeldPictureWorker {
+public:
+    HeldPictureWorker()
+    {
+        engine::PictureWorker::getInstance().post([this] {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_released; });
+        });
+    }
+    ~HeldPictureWorker() { release(); }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        engine::PictureWorker::getInstance().waitUntilIdle();
+        engine::engineThreadQueue().runPending();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
+} // namespace
+
+TEST_F(KDImageDownTest, FramesRunOnWhileAPictureIsDecodedOffTheEngineThread)
+{
+    KDSpriteImageDown* sprite = addSprite(kIconUrl);
+    HeldPictureWorker held;
+    ASSERT_TRUE(h.http().answer(*h.http().findPending("icon_7.png"), 200, pngBytes(64, 32)));
+    for (int i = 0; i < 30; ++i)
+        h.frame();
+    expectLoading(sprite); // the spinner turns while the picture waits its turn
+    EXPECT_TRUE(downloadedFiles().empty());
+
+    held.release();
+    EXPECT_EQ(sprite->getState(), State::Shown);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTexture()->pixelsWide(), 64);
+    EXPECT_EQ(downloadedFiles(), std::set<std::string>{"icon_7.png"});
+}
+
+TEST_F(KDImageDownTest, APictureStillOnTheWorkerReachesNobodyOnceStoppedOrGone)
+{
+    KDSpriteImageDown* stopped = addSprite(kIconUrl);
+    KDSpriteImageDown* gone = addSprite("http://127.0.0.1:1/images/apps/icon_8.png");
+    KDSpriteImageDown* restarted = addSprite("http://127.0.0.1:1/images/apps/icon_9.png");
+    {
+        HeldPictureWorker held;
+        for (const char* name : {"icon_7.png", "icon_8.png", "icon_9.png"})
+            ASSERT_TRUE(h.http().answer(*h.http().findPending(name), 200, pngBytes(8, 8)));
+        h.frame();
+        stopped->stopResponseCallBack();
+        gone->removeFromParent();
+        engine::AutoreleasePool::current().drain();
+        restarted->start();
+    }
+    expectLoading(stopped);
+    EXPECT_EQ(stopped->getTexture(), nullptr);
+    expectLoading(restarted);
+    EXPECT_TRUE(restarted->getTexture() == nullptr);
+    ASSERT_TRUE(h.reply("icon_9.png", pngBytes(9, 9)));
+    EXPECT_EQ(restarted->getState(), State::Shown);
+    EXPECT_EQ(restarted->getTexture()->pixelsWide(), 9);
 }
 
 TEST_F(KDImageDownTest, AReplyAfterStopResponseCallBackChangesNothing)

@@ -26,23 +26,11 @@ bool Button::initWithImages(const std::string& normal, const std::string& presse
     setCascadeColorEnabled(true);
     loadTextures(normal, pressed, disabled);
 
-    m_listener = TouchListener::create();
-    m_listener->retain();
-    m_listener->setSwallowTouches(true);
-    m_listener->onTouchBegan = [this](const Touch& touch, Event*) { return onTouchBegan(touch); };
-    m_listener->onTouchMoved = [this](const Touch& touch, Event*) { onTouchMoved(touch); };
-    m_listener->onTouchEnded = [this](const Touch& touch, Event*) { onTouchEnded(touch); };
-    m_listener->onTouchCancelled = [this](const Touch& touch, Event*) { onTouchCancelled(touch); };
     return true;
 }
 
 Button::~Button()
 {
-    if (m_listener) {
-        if (Director::isAlive())
-            Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
-        m_listener->release();
-    }
 }
 
 void Button::loadTextures(const std::string& normalImage, const std::string& pressedImage,
@@ -108,19 +96,18 @@ void Button::setHighlighted(bool highlighted)
 
 void Button::setSwallowTouches(bool swallow)
 {
-    m_listener->setSwallowTouches(swallow);
+    m_touches.setSwallowTouches(swallow);
 }
 
 void Button::onEnter()
 {
     Node::onEnter();
-    if (!m_listener->isRegistered())
-        Director::getInstance().getEventDispatcher().addListenerWithSceneGraphPriority(m_listener, this);
+    m_touches.attach();
 }
 
 void Button::onExit()
 {
-    Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
+    m_touches.detach();
     m_tracking = false;
     m_touchTaken = false;
     setHighlighted(false);

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/events/Touch.h"
+#include "engine/scene/ui/WidgetTouches.h"
 
 #include <functional>
 #include <string>
@@ -18,7 +19,7 @@ class TouchListener;
 // the pressed picture while the finger is on it; a disabled button shows the
 // disabled picture and ignores touches (they go through). Swallows the
 // touches it claims. Content size is the normal picture's.
-class Button : public Node {
+class Button : public Node, private TouchTarget {
 public:
     enum class TouchEventType { Began, Moved, Ended, Cancelled };
     using TouchCallback = std::function<void(Ref* sender, TouchEventType type)>;
@@ -58,17 +59,17 @@ protected:
     bool initWithImages(const std::string& normal, const std::string& pressed, const std::string& disabled);
 
 private:
-    bool onTouchBegan(const Touch& touch);
-    void onTouchMoved(const Touch& touch);
-    void onTouchEnded(const Touch& touch);
-    void onTouchCancelled(const Touch& touch);
+    bool onTouchBegan(const Touch& touch) override;
+    void onTouchMoved(const Touch& touch) override;
+    void onTouchEnded(const Touch& touch) override;
+    void onTouchCancelled(const Touch& touch) override;
     void report(TouchEventType type);
     void setHighlighted(bool highlighted);
     void updateShownImage();
     bool offerToScrollView(TouchPhase phase, const Touch& touch);
 
     TouchCallback m_callback;
-    TouchListener* m_listener = nullptr; // retained
+    WidgetTouches m_touches{*this, *this};
     // Children of the button; these pointers do not own.
     Sprite* m_normal = nullptr;
     Sprite* m_pressed = nullptr;

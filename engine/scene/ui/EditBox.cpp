@@ -87,11 +87,6 @@ bool EditBox::initWithSize(Size size, const std::string& backgroundImage)
     m_label->setAnchorPoint(Vec2(0, 0.5f));
     addChild(m_label, 0);
 
-    m_listener = TouchListener::create();
-    m_listener->retain();
-    m_listener->setSwallowTouches(true);
-    m_listener->onTouchBegan = [this](const Touch& touch, Event*) { return onTouchBegan(touch); };
-    m_listener->onTouchEnded = [this](const Touch& touch, Event*) { onTouchEnded(touch); };
 
     Node::setContentSize(size);
     layoutChildren();
@@ -103,11 +98,6 @@ EditBox::~EditBox()
 {
     if (s_editing == this)
         s_editing = nullptr;
-    if (m_listener) {
-        if (Director::isAlive())
-            Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
-        m_listener->release();
-    }
 }
 
 void EditBox::setContentSize(Size size)
@@ -302,13 +292,12 @@ void EditBox::setKeyboardCommitter(std::function<void()> committer)
 void EditBox::onEnter()
 {
     Node::onEnter();
-    if (!m_listener->isRegistered())
-        Director::getInstance().getEventDispatcher().addListenerWithSceneGraphPriority(m_listener, this);
+    m_touches.attach();
 }
 
 void EditBox::onExit()
 {
-    Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
+    m_touches.detach();
     // A box that leaves the screen is no longer edited; its delegate may be
     // going away with it, so nobody is told.
     if (s_editing == this) {

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/events/Touch.h"
+#include "engine/scene/ui/WidgetTouches.h"
 
 #include <functional>
 #include <string>
@@ -49,7 +50,7 @@ public:
 //
 // The maximum length counts characters of the UTF-8 text (a Hangul syllable
 // is one), and applies to text set by the game as well; 0 or less is no limit.
-class EditBox : public Node {
+class EditBox : public Node, private TouchTarget {
 public:
     // `backgroundImage` is stretched over `size`; empty for none.
     static EditBox* create(Size size, const std::string& backgroundImage);
@@ -118,8 +119,8 @@ private:
     bool initWithSize(Size size, const std::string& backgroundImage);
     void updateLabel();
     void layoutChildren();
-    bool onTouchBegan(const Touch& touch);
-    void onTouchEnded(const Touch& touch);
+    bool onTouchBegan(const Touch& touch) override;
+    void onTouchEnded(const Touch& touch) override;
 
     std::string m_text;
     std::string m_placeholder;
@@ -140,7 +141,7 @@ private:
     // Children; these pointers do not own.
     Sprite* m_background = nullptr;
     Label* m_label = nullptr;
-    TouchListener* m_listener = nullptr; // retained
+    WidgetTouches m_touches{*this, *this};
 
     static inline EditBox* s_editing = nullptr; // not owned; cleared when the box leaves or dies
 };

@@ -37,13 +37,6 @@ bool Menu::initWithItems(const RefVector<MenuItem>& items)
     for (MenuItem* item : items)
         addChild(item);
 
-    m_listener = TouchListener::create();
-    m_listener->retain();
-    m_listener->setSwallowTouches(true);
-    m_listener->onTouchBegan = [this](const Touch& touch, Event*) { return onTouchBegan(touch); };
-    m_listener->onTouchMoved = [this](const Touch& touch, Event*) { onTouchMoved(touch); };
-    m_listener->onTouchEnded = [this](const Touch& touch, Event*) { onTouchEnded(touch); };
-    m_listener->onTouchCancelled = [this](const Touch& touch, Event*) { onTouchCancelled(touch); };
     return true;
 }
 
@@ -51,11 +44,6 @@ Menu::~Menu()
 {
     if (m_trackedItem)
         m_trackedItem->release();
-    if (m_listener) {
-        if (Director::isAlive())
-            Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
-        m_listener->release();
-    }
 }
 
 void Menu::addItem(MenuItem* item)
@@ -74,13 +62,12 @@ void Menu::setEnabled(bool enabled)
 void Menu::onEnter()
 {
     Layer::onEnter();
-    if (!m_listener->isRegistered())
-        Director::getInstance().getEventDispatcher().addListenerWithSceneGraphPriority(m_listener, this);
+    m_touches.attach();
 }
 
 void Menu::onExit()
 {
-    Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
+    m_touches.detach();
     setTrackedItem(nullptr);
     m_tracking = false;
     Layer::onExit();

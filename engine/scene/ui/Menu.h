@@ -3,6 +3,7 @@
 #include "engine/base/RefVector.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/events/Touch.h"
+#include "engine/scene/ui/WidgetTouches.h"
 
 #include <initializer_list>
 
@@ -17,7 +18,7 @@ class TouchListener;
 // ending on the item it began on activates it. A touch that begins on no
 // item, or on a disabled or hidden menu, goes through to what is behind.
 // Placed at (0, 0) and full-window by default; items are children.
-class Menu : public Layer {
+class Menu : public Layer, private TouchTarget {
 public:
     static Menu* create();
     static Menu* create(std::initializer_list<MenuItem*> items);
@@ -41,16 +42,16 @@ private:
     Menu() = default;
     bool initWithItems(const RefVector<MenuItem>& items);
 
-    bool onTouchBegan(const Touch& touch);
-    void onTouchMoved(const Touch& touch);
-    void onTouchEnded(const Touch& touch);
-    void onTouchCancelled(const Touch& touch);
+    bool onTouchBegan(const Touch& touch) override;
+    void onTouchMoved(const Touch& touch) override;
+    void onTouchEnded(const Touch& touch) override;
+    void onTouchCancelled(const Touch& touch) override;
     MenuItem* itemAt(Vec2 worldPoint) const;
     void setTrackedItem(MenuItem* item);
     // Forwards the touch to a scroll view around the menu; true once it took the touch.
     bool offerToScrollView(TouchPhase phase, const Touch& touch);
 
-    TouchListener* m_listener = nullptr; // retained
+    WidgetTouches m_touches{*this, *this};
     MenuItem* m_trackedItem = nullptr;   // retained while a touch is down on it
     MenuItem* m_pressedItem = nullptr;   // not owned; the tracked item while under the finger
     bool m_enabled = true;

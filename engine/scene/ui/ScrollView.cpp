@@ -32,23 +32,11 @@ bool ScrollView::init()
     m_container->setAnchorPoint(Vec2(0, 0));
     Node::addChild(m_container, 0, kInvalidTag);
 
-    m_listener = TouchListener::create();
-    m_listener->retain();
-    m_listener->setSwallowTouches(true);
-    m_listener->onTouchBegan = [this](const Touch& touch, Event*) { return onTouchBegan(touch); };
-    m_listener->onTouchMoved = [this](const Touch& touch, Event*) { onTouchMoved(touch); };
-    m_listener->onTouchEnded = [this](const Touch& touch, Event*) { onTouchEnded(touch); };
-    m_listener->onTouchCancelled = [this](const Touch& touch, Event*) { onTouchEnded(touch); };
     return true;
 }
 
 ScrollView::~ScrollView()
 {
-    if (m_listener) {
-        if (Director::isAlive())
-            Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
-        m_listener->release();
-    }
 }
 
 // --- Children go into the container ---
@@ -242,13 +230,12 @@ bool ScrollView::isScrolling() const
 void ScrollView::onEnter()
 {
     Node::onEnter();
-    if (!m_listener->isRegistered())
-        Director::getInstance().getEventDispatcher().addListenerWithSceneGraphPriority(m_listener, this);
+    m_touches.attach();
 }
 
 void ScrollView::onExit()
 {
-    Director::getInstance().getEventDispatcher().removeEventListener(m_listener);
+    m_touches.detach();
     m_touchDown = false;
     m_dragging = false;
     Node::onExit();
@@ -317,7 +304,7 @@ void ScrollView::dragTo(const Touch& touch)
     Vec2 moved = touch.location - m_touchStart;
     moved = Vec2(horizontal ? moved.x : 0, vertical ? moved.y : 0);
     if (!m_dragging) {
-        if (moved.length() <= kDragThreshold)
+        if (moved.length() <= m_dragThreshold)
             return;
         // From here the content follows the finger, starting where it is now.
         m_dragging = true;

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/events/Touch.h"
+#include "engine/scene/ui/WidgetTouches.h"
 
 namespace engine {
 
@@ -14,14 +15,14 @@ enum class ScrollDirection { None, Vertical, Horizontal, Both };
 // bottom-left corner sits at the container's position. The content is
 // clipped to the window (unless clipping is turned off).
 //
-// Dragging: a drag that moves further than `kDragThreshold` design units
-// scrolls the content, also when it began on a button or menu item inside
+// Dragging: a drag that moves further than the drag threshold (by default
+// `kDragThreshold` design units, along the scrolling axes) scrolls the content, also when it began on a button or menu item inside
 // the view; that widget then gets its touch cancelled. With bounce on, the
 // content follows the finger past its ends and springs back when let go.
 //
 // Percentages: vertical 0 shows the top of the content, 100 its bottom;
 // horizontal 0 shows the left end, 100 the right end.
-class ScrollView : public Node {
+class ScrollView : public Node, private TouchTarget {
 public:
     static constexpr float kDragThreshold = 10;
 
@@ -45,6 +46,10 @@ public:
 
     void setDirection(ScrollDirection direction) { m_direction = direction; }
     ScrollDirection getDirection() const { return m_direction; }
+    // How far a touch may move before it is a drag; a list whose buttons
+    // tolerate a wider wobble raises it so that a press survives it.
+    void setDragThreshold(float distance) { m_dragThreshold = distance; }
+    float getDragThreshold() const { return m_dragThreshold; }
     void setBounceEnabled(bool enabled) { m_bounce = enabled; }
     bool isBounceEnabled() const { return m_bounce; }
     void setTouchEnabled(bool enabled);
@@ -103,9 +108,10 @@ private:
     ScrollView() = default;
     bool init() override;
 
-    bool onTouchBegan(const Touch& touch);
-    void onTouchMoved(const Touch& touch);
-    void onTouchEnded(const Touch& touch);
+    bool onTouchBegan(const Touch& touch) override;
+    void onTouchMoved(const Touch& touch) override;
+    void onTouchEnded(const Touch& touch) override;
+    void onTouchCancelled(const Touch& touch) override { onTouchEnded(touch); }
     void beginDrag(const Touch& touch);
     void dragTo(const Touch& touch);
     void endDrag();
@@ -117,9 +123,10 @@ private:
     void moveContainerTo(Vec2 position, float seconds, bool attenuated);
 
     Node* m_container = nullptr;         // a child; not owned here
-    TouchListener* m_listener = nullptr; // retained
+    WidgetTouches m_touches{*this, *this};
     ScrollDirection m_direction = ScrollDirection::Vertical;
     bool m_bounce = false;
+    float m_dragThreshold = kDragThreshold;
     bool m_touchEnabled = true;
     bool m_clipping = true;
 

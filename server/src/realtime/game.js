@@ -32,6 +32,7 @@ function endMatch(ctx, match) {
   match.tryTimers.clear();
   for (const p of match.players) p.match = null;
   ctx.state.removeMatch(match);
+  ctx.log.info(`match ${match.id} ended`);
 }
 
 // "eG" and "eR", and a connection lost during a match. While the race runs, the others see "gL";

@@ -1,7 +1,8 @@
 // The libcurl client against a loopback server that keeps the raw bytes.
-#include "Pump.h"
+#include "support/Pump.h"
 #include "RawHttpServer.h"
 
+#include "engine/network/CurlHttpTransport.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -215,6 +216,36 @@ TEST_F(HttpClientTest, FailuresArriveAsFailedResponses)
     EXPECT_EQ(serverError->code, 500);
     EXPECT_EQ(serverError->body, "oops");
     EXPECT_EQ(HttpClient::getInstance()->requestsInFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, RepliesAreCutOffPastTheSizeLimit)
+{
+    // The game server's address is plain http: whoever is on the path can
+    // answer with a body of any length, declared or streamed.
+    constexpr size_t limit = engine::CurlHttpTransport::kMaxReplyBytes;
+    const std::string atLimit(limit, 'x');
+    const std::string pastLimit(limit + 1, 'x');
+    RawHttpServer server([&](const RawHttpServer::Request& request) {
+        if (request.target == "/endless")
+            return RawHttpServer::Reply { 200, std::string(65536, 'y'), false, true };
+        return okWith(request.target == "/at" ? atLimit : pastLimit);
+    });
+
+    std::optional<Outcome> at;
+    std::optional<Outcome> past;
+    std::optional<Outcome> endless;
+    send(at, url(server, "/at"));
+    send(past, url(server, "/past"));
+    send(endless, url(server, "/endless"));
+    ASSERT_TRUE(nettest::pumpUntil([&] { return at && past && endless; }));
+
+    EXPECT_TRUE(at->succeeded);
+    EXPECT_EQ(at->body.size(), limit);
+    for (const auto* refused : { &*past, &*endless }) {
+        EXPECT_FALSE(refused->succeeded);
+        EXPECT_EQ(refused->body, "");
+        EXPECT_NE(refused->error.find("larger than"), std::string::npos) << refused->error;
+    }
 }
 
 TEST_F(HttpClientTest, UnwebUrlsAreRefused)

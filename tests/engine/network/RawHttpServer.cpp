@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <strings.h>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -159,6 +160,20 @@ void RawHttpServer::serve(int fd, int connection)
         if (reply.never) {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [&] { return m_stopping; });
+            return;
+        }
+        if (reply.hangUp) {
+            shutdown(fd, SHUT_RDWR); // the descriptor itself is closed with the server
+            return;
+        }
+        if (reply.endless) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", reply.body.size());
+            const std::string chunk = size + reply.body + "\r\n";
+            if (!sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"))
+                return;
+            while (!reply.body.empty() && sendAll(fd, chunk)) {
+            }
             return;
         }
         const std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status)

@@ -181,6 +181,18 @@ TEST(WebSocketFrameReader, TheSizeLimitCountsEveryFragmentOfAMessage)
     EXPECT_EQ(feedWhole(fragments, 11).lines, std::vector<std::string> { "text 12345678901" });
 }
 
+TEST(WebSocketFrameReader, TheDefaultLimitHoldsAtItsValueAndRefusesOneByteMore)
+{
+    constexpr size_t limit = FrameReader::kDefaultMaxMessageBytes;
+    const Outcome at = feedWhole(serverFrame(0x82, std::string(limit, 'a')));
+    EXPECT_EQ(at.error, FrameError::None);
+    ASSERT_EQ(at.lines.size(), 1u);
+    EXPECT_EQ(at.lines[0].size(), std::string("binary ").size() + limit);
+    // Refused from the header alone: the reader never waits for the payload.
+    const std::string pastHeader = serverFrame(0x82, std::string(limit + 1, 'a')).substr(0, 10);
+    EXPECT_EQ(feedWhole(pastHeader).error, FrameError::MessageTooLarge);
+}
+
 TEST(WebSocketFrameWriter, MasksWithTheShortestLengthForm)
 {
     // The protocol's example: "Hello" masked with 37 fa 21 3d.

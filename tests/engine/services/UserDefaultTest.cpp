@@ -148,6 +148,55 @@ TEST_F(UserDefaultTest, BrokenFileOnDiskGivesDefaultsAndIsReplacedByTheNextFlush
     }
 }
 
+TEST_F(UserDefaultTest, AFileThatCannotBeReadGivesDefaultsWithoutEndingTheGame)
+{
+    fs::create_directories(m_path); // a directory where the file should be
+    engine::UserDefault settings(m_path);
+    EXPECT_EQ(settings.getIntegerForKey("UDKey_MainPopup_REVIEW", -1), -1);
+    settings.setIntegerForKey("UDKey_MainPopup_REVIEW", 1);
+    EXPECT_FALSE(settings.flush());
+    EXPECT_EQ(settings.getIntegerForKey("UDKey_MainPopup_REVIEW", -1), 1);
+}
+
+TEST_F(UserDefaultTest, FilesUpToTheSizeLimitAreReadAndLargerOnesAreNot)
+{
+    // A settings file padded with a long text to exactly `bytes` bytes.
+    const auto fileOf = [](size_t bytes) {
+        const std::string head = "{\"UDKey_MainPopup_CNT\": 3, \"pad\": \"";
+        const std::string tail = "\"}\n";
+        return head + std::string(bytes - head.size() - tail.size(), 'p') + tail;
+    };
+    constexpr size_t limit = engine::UserDefault::kMaxFileBytes;
+    writeFile(m_path, fileOf(limit));
+    EXPECT_EQ(engine::UserDefault(m_path).getIntegerForKey("UDKey_MainPopup_CNT", 0), 3);
+    writeFile(m_path, fileOf(limit + 1));
+    EXPECT_EQ(engine::UserDefault(m_path).getIntegerForKey("UDKey_MainPopup_CNT", 0), 0);
+
+    // The store never writes a file it would refuse to read back.
+    writeFile(m_path, R"({"UDKey_MainPopup_CNT": 2})");
+    engine::UserDefault settings(m_path);
+    settings.setStringForKey("pad", std::string(limit, 'p'));
+    EXPECT_FALSE(settings.flush());
+    EXPECT_EQ(readFile(m_path), R"({"UDKey_MainPopup_CNT": 2})");
+}
+
+TEST_F(UserDefaultTest, TextsThatAreNotUtf8AreStoredAsReplacementCharacters)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    writeFile(m_path, "{\"fromDisk\": \"a\xFF\xC0\x80" "b\"}");
+    {
+        engine::UserDefault settings(m_path);
+        EXPECT_EQ(settings.getStringForKey("fromDisk"), "a" + replacement + replacement + replacement + "b");
+        settings.setStringForKey("set", "\xED\xA0\x80\xEA\xB0\x80"); // a surrogate, then "가"
+        EXPECT_EQ(settings.getStringForKey("set"), replacement + replacement + replacement + "\xEA\xB0\x80");
+        ASSERT_TRUE(settings.flush());
+    }
+    const std::string written = readFile(m_path);
+    EXPECT_EQ(written.find('\xFF'), std::string::npos);
+    EXPECT_EQ(written.find('\xED'), std::string::npos);
+    EXPECT_EQ(engine::UserDefault(m_path).getStringForKey("set"), replacement + replacement + replacement + "\xEA\xB0\x80");
+}
+
 TEST_F(UserDefaultTest, ValuesThatAreNeitherIntegerNorTextAreSkipped)
 {
     writeFile(m_path, R"({"ok": 5, "float": 1.5, "big": 99999999999, "flag": true, "list": [1], "text": "가", "null": null})");

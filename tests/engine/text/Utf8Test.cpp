@@ -31,5 +31,11 @@ TEST(Utf8, InvalidBytesBecomeOneReplacementEach)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decodeUtf8(c.bytes), c.expected);
+        // Repairing replaces the same bytes, and its result decodes the same.
+        const std::string repaired = engine::toValidUtf8(c.bytes);
+        EXPECT_EQ(decodeUtf8(repaired), c.expected);
+        EXPECT_EQ(engine::toValidUtf8(repaired), repaired);
     }
+    const std::string valid = "A가\xF0\x9F\x98\x80";
+    EXPECT_EQ(engine::toValidUtf8(valid), valid);
 }
