@@ -8,7 +8,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/SceneTags.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 #include "multi/FriendInviteLayer.h"
+#include "multi/MultiGameScene.h"
 #include "net/MultiGameInfo.h"
 #include "multi/MultiGameScene.h"
 #include "start/MainScene.h"
@@ -503,26 +506,63 @@ TEST_F(MultiWaitingSceneTest, AnAcceptedInvitationThatIsNoLongerOpenReturnsTheRo
 
 TEST_F(MultiWaitingSceneTest, AcceptingClosesWhateverIsOpenOverTheRoom)
 {
+    const struct {
+        const char* name;
+        void (MultiWaitingScene::*open)(engine::Ref*);
+        int screen;
+    } cases[] = {
+        {"coinShop", &MultiWaitingScene::inAppBtnCallBack, 6003},
+        {"freeCoins", &MultiWaitingScene::freeBtnCallBack, 6002},
+        {"invitationLayer", &MultiWaitingScene::friendInviBtnCallBack, 6005},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiWaitingScene* r = enterRoom();
+        joinLobby();
+        (r->*c.open)(nullptr);
+        EXPECT_EQ(screen(), c.screen);
+        EXPECT_FALSE(r->getMenu()->isEnabled());
+        deliver("fIR", R"({"n":"친구"})");
+        h.advance(0.6f);
+        r->friendInviteReceiveYES(nullptr);
+        EXPECT_EQ(r->getOfferLayer(), nullptr);
+        EXPECT_EQ(r->getInAppLayer(), nullptr);
+        EXPECT_EQ(r->getFriendInviteLayer(), nullptr);
+        for (engine::Node* child : r->getChildren()) {
+            EXPECT_NE(child->getClassName(), "OfferLayer");
+            EXPECT_NE(child->getClassName(), "InAppLayer");
+            EXPECT_NE(child->getClassName(), "FriendInviteLayer");
+        }
+        EXPECT_EQ(screen(), 6001);
+        EXPECT_FALSE(r->getMenu()->isEnabled()) << "the room waits for the match";
+        EXPECT_TRUE(MultiGameInfo::IsPVP);
+    }
+}
+
+TEST_F(MultiWaitingSceneTest, TheCoinLayersOpenOverTheRoomAndGiveItBackWhenClosed)
+{
     MultiWaitingScene* r = enterRoom();
     joinLobby();
-    r->friendInviBtnCallBack(nullptr);
-    // Stand-ins for the coin layers, known to the room by their class.
-    for (const char* coinLayer : {"OfferLayer", "InAppLayer"}) {
-        engine::Layer* layer = engine::Layer::create();
-        layer->setClassName(coinLayer);
-        r->addChild(layer, MultiWaitingScene::kOverlayZOrder);
-    }
-    deliver("fIR", R"({"n":"친구"})");
-    h.advance(0.6f);
-    r->friendInviteReceiveYES(nullptr);
-    EXPECT_EQ(r->getFriendInviteLayer(), nullptr);
-    for (engine::Node* child : r->getChildren()) {
-        EXPECT_NE(child->getClassName(), "OfferLayer");
-        EXPECT_NE(child->getClassName(), "InAppLayer");
-    }
+    r->freeBtnCallBack(nullptr);
+    ASSERT_NE(r->getOfferLayer(), nullptr);
+    EXPECT_EQ(r->getOfferLayer()->getLocalZOrder(), MultiWaitingScene::kOverlayZOrder);
+    h.back();
+    EXPECT_EQ(r->getOfferLayer(), nullptr);
     EXPECT_EQ(screen(), 6001);
-    EXPECT_FALSE(r->getMenu()->isEnabled());
-    EXPECT_TRUE(MultiGameInfo::IsPVP);
+    EXPECT_TRUE(r->getMenu()->isEnabled());
+
+    r->inAppBtnCallBack(nullptr);
+    ASSERT_NE(r->getInAppLayer(), nullptr);
+    EXPECT_EQ(screen(), 6003);
+    h.back();
+    EXPECT_EQ(r->getInAppLayer(), nullptr);
+    EXPECT_EQ(screen(), 6001);
+    EXPECT_TRUE(r->getMenu()->isEnabled());
+
+    // A credit refreshes the room's coin label.
+    MemberInfo::Coin = 777;
+    r->updateCoin();
+    EXPECT_EQ(r->getCoinLabel()->getString(), "777");
 }
 
 TEST_F(MultiWaitingSceneTest, OnlyTheAdministratorsSeeTheTotalOfConnections)
