@@ -344,3 +344,68 @@ TEST_F(RaceDriverTest, AClientKilledMidRaceLeavesTheOthersToFinish)
     EXPECT_TRUE(a.game->waitFor(object({{"scene", 1001}}), kScreenTimeout));
     EXPECT_TRUE(serverEndedAMatch()) << "the server keeps no match: " << stack->log();
 }
+
+TEST_F(RaceDriverTest, AFriendMatchFromAnInvitationEndsWithATwoGroupPodium)
+{
+    Racer a = startRacer("마루");
+    Racer b = startRacer("바름");
+    for (Racer* racer : {&a, &b}) {
+        DriverClient& game = *racer->game;
+        tap(game, object({{"image", "images/main/main_start_btn2_n.png"}}));
+        ASSERT_TRUE(waitEnabled(game, "images/main/main_login_endter_btn_n.png")) << racer->nickname;
+        tap(game, object({{"image", "images/main/main_login_endter_btn_n.png"}}));
+        const std::string entered = "[입장] [" + racer->nickname + "]님께서 입장하였습니다";
+        ASSERT_TRUE(game.waitFor(object({{"node", object({{"text", entered}})}}), kScreenTimeout)) << racer->nickname;
+    }
+
+    // A invites B by nickname; B accepts.
+    tap(*a.game, object({{"image", "images/multi/multi_wait_invi_n.png"}}));
+    ASSERT_TRUE(a.game->waitFor(object({{"screen", 6005}}), kScreenTimeout));
+    tap(*a.game, object({{"type", "EditBox"}, {"image", "images/multi/multi_wait_invi_editbox.png"}}));
+    ASSERT_TRUE(a.game->send("type", object({{"text", b.nickname}}))["ok"].asBool());
+    ASSERT_TRUE(a.game->send("editEnd", object({{"action", "return"}}))["ok"].asBool());
+    ASSERT_TRUE(a.game->waitFor(object({{"node", object({{"text", "친구 기다리는중"}})}}), kScreenTimeout));
+    const std::string invited = a.nickname + "님께서 게임에 초대하였습니다.\n참가하겠습니까?";
+    ASSERT_TRUE(b.game->waitFor(object({{"node", object({{"text", invited}})}}), kScreenTimeout));
+    b.game->send("step", object({{"seconds", 0.6}})); // the panel slides in first
+    tap(*b.game, object({{"image", "images/multi/multi_wait_invi_receive_ok_btn_n.png"}}));
+
+    for (Racer* racer : {&a, &b}) {
+        ASSERT_TRUE(racer->game->waitFor(object({{"scene", 7001}}), kScreenTimeout)) << racer->nickname;
+        EXPECT_TRUE(racer->game->send("state")["multi"]["IsPVP"].asBool());
+        EXPECT_EQ(find(*racer->game, object({{"image", "images/multi/multi_game_nick2.png"}})).size(), 1u);
+    }
+
+    // No bots in a friend match: A takes the first twelve questions, B the last eight.
+    for (int stage = 1; stage <= 20; ++stage) {
+        SCOPED_TRACE("question " + std::to_string(stage));
+        const Shown onA = waitQuestion(*a.game, stage);
+        const Shown onB = waitQuestion(*b.game, stage);
+        EXPECT_EQ(onB.q1, onA.q1);
+        EXPECT_EQ(onB.q2, onA.q2);
+        const std::string answer = answerOf(onA.q1, onA.q2);
+        Racer& answering = stage <= 12 ? a : b;
+        ASSERT_NO_FATAL_FAILURE(spell(*answering.game, answer));
+        EXPECT_EQ(waitWinner(*a.game, answer), answering.nickname);
+        EXPECT_EQ(waitWinner(*b.game, answer), answering.nickname);
+    }
+
+    // Two groups: 12 on the top step, 8 on the second; the board's centre is the window's.
+    for (Racer* racer : {&a, &b}) {
+        SCOPED_TRACE(racer->nickname);
+        ASSERT_TRUE(racer->game->waitFor(object({{"screen", 7005}}), kScreenTimeout));
+        EXPECT_EQ(podium(*racer->game), (std::map<std::string, int>{{a.nickname, 12}, {b.nickname, 8}}));
+        const Json::Value first = find(*racer->game, object({{"type", "Label"}, {"text", a.nickname + " : 12"}}));
+        const Json::Value second = find(*racer->game, object({{"type", "Label"}, {"text", b.nickname + " : 8"}}));
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_DOUBLE_EQ(first[0]["x"].asDouble(), 361);
+        EXPECT_DOUBLE_EQ(first[0]["y"].asDouble(), 360 + 312);
+        EXPECT_DOUBLE_EQ(second[0]["x"].asDouble(), 206);
+        EXPECT_DOUBLE_EQ(second[0]["y"].asDouble(), 360 + 287);
+        // The back key does what the done button does.
+        racer->game->send("key", object({{"key", "back"}}));
+        EXPECT_TRUE(racer->game->waitFor(object({{"scene", 1001}}), kScreenTimeout));
+    }
+    EXPECT_TRUE(serverEndedAMatch()) << stack->log();
+}
