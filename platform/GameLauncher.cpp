@@ -8,12 +8,14 @@
 #include "multi/KDSocketIO.h"
 #include "net/NetManager.h"
 #include "platform/LaunchOptions.h"
+#include "platform/fonts/SystemFonts.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/headless/WidgetGallery.h"
 
 GameLauncher::GameLauncher(const LaunchOptions& options)
     : m_engine({ options.assetRoot, options.dataDir, nullptr })
 {
+    installSystemFonts();
     const engine::FileUtils& files = engine::FileUtils::getInstance();
     NetManager::setBaseUrl(options.server);
     KDSocketIO::setServerAddresses(options.realtimeA, options.realtimeB);
@@ -25,6 +27,7 @@ GameLauncher::GameLauncher(const LaunchOptions& options)
     hostOptions.dataDir = files.getWritablePath();
     hostOptions.autoStart = options.autoStart;
     hostOptions.androidInit = options.androidInit;
+    hostOptions.storeUrl = NetManager::getBaseUrl();
     m_host = std::make_unique<Host>(hostOptions, [] { return engine::Director::getInstance().getTotalTime(); });
     m_host->setBackKeyDispatch([] { return EngineControls::dispatchBackKey(); });
     JavaBridge::setActivity(m_host.get());

@@ -3,6 +3,8 @@
 #include "app/JavaBridge.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/KDUtils.h"
+#include "coins/InAppCoinUpdate.h"
+#include "coins/OfferWallCoinUpdate.h"
 
 // The screen-code table (back key, wait overlay, install credit) and exit
 // live in KDEnvironmentScreens.cpp, next to the scenes they reach.
@@ -29,10 +31,16 @@ KDEnvironment* KDEnvironment::getInstance()
     return s_instance;
 }
 
+KDEnvironment::KDEnvironment() = default;
+
+KDEnvironment::~KDEnvironment() = default;
+
 void KDEnvironment::releaseInstance()
 {
     delete s_instance;
     s_instance = nullptr;
+    // Purchases still waiting for the server end with the bridge that started them.
+    InAppCoinUpdate::releaseAll();
 }
 
 KDEnvironment* KDEnvironment::existingInstance()
@@ -125,17 +133,15 @@ void KDEnvironment::soundPreload()
 
 void KDEnvironment::offerCoinUpdate(int coins, const std::string& message)
 {
-    // The credit goes through OfferWallCoinUpdate, which the free-coin part
-    // brings; until then the report is dropped.
-    (void)coins;
-    (void)message;
+    if (!m_offerWallCoinUpdate)
+        m_offerWallCoinUpdate = std::make_unique<OfferWallCoinUpdate>();
+    m_offerWallCoinUpdate->coinUpdate(coins, message);
 }
 
 void KDEnvironment::inAppCoinUpdate(const std::string& productId)
 {
-    // The credit goes through InAppCoinUpdate, which the coin shop part
-    // brings; until then the report is dropped.
-    (void)productId;
+    // Each purchase is credited on its own and ends itself when the server answered.
+    InAppCoinUpdate::start(getMemberID(), productId);
 }
 
 void KDEnvironment::JniAndroid_M_Authority()

@@ -2,9 +2,11 @@
 
 #include "app/KDEnvironmentIOSAlertDelegate.h"
 
+#include <memory>
 #include <string>
 
 class KDEnvironmentAlertDelegate;
+class OfferWallCoinUpdate;
 
 // The bridge between the game and the Java activity that hosts it: device
 // identity, native dialogs, store pages, ads, offers, purchases and exit, and
@@ -54,6 +56,8 @@ public:
     // Stops the sounds and preloads the game's effects; runs on the loading scene's worker.
     void soundPreload();
 
+    // Credits from the platform, through the server: offerwall or video
+    // coins, and a completed coin-pack purchase.
     void offerCoinUpdate(int coins, const std::string& message);
     void inAppCoinUpdate(const std::string& productId);
     // The house offerwall open on the current screen credits its pending install.
@@ -91,7 +95,8 @@ public:
     static constexpr int kProgressTag = 900001;
 
 private:
-    KDEnvironment() = default;
+    KDEnvironment();
+    ~KDEnvironment() override;
 
     bool m_isShowFail = false;
     bool m_isBGM = true;
@@ -101,4 +106,5 @@ private:
     std::string m_packageName;
     std::string m_memberID;
     std::string m_version;
+    std::unique_ptr<OfferWallCoinUpdate> m_offerWallCoinUpdate; // made by the first offer credit, then reused
 };

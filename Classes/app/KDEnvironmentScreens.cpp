@@ -5,6 +5,9 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/SceneTags.h"
+#include "coins/InAppLayer.h"
+#include "coins/KDOfferwallLayer.h"
+#include "coins/OfferLayer.h"
 #include "multi/MultiGameScene.h"
 #include "multi/MultiWaitingScene.h"
 #include "single/GameScene.h"
@@ -52,6 +55,31 @@ engine::Node* mainLayer(int tag)
 {
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     return scene ? scene->getChildByTag(tag) : nullptr;
+}
+
+// The first overlay of that class on the main layer with `layerTag`, or null.
+template <typename Overlay>
+Overlay* overlayOn(int layerTag, const char* className)
+{
+    engine::Node* layer = mainLayer(layerTag);
+    if (!layer)
+        return nullptr;
+    for (engine::Node* child : layer->getChildren())
+        if (child->getClassName() == className)
+            return dynamic_cast<Overlay*>(child);
+    return nullptr;
+}
+
+void closeOfferLayerOn(int layerTag)
+{
+    if (auto* offer = overlayOn<OfferLayer>(layerTag, "OfferLayer"))
+        offer->btnCloseCallBack(nullptr);
+}
+
+void closeShopOn(int layerTag)
+{
+    if (auto* shop = overlayOn<InAppLayer>(layerTag, "InAppLayer"))
+        shop->btnCloseCallBack(nullptr);
 }
 
 // The layer or overlay whose buttons the row switches; null when it is not showing.
@@ -170,16 +198,17 @@ void KDEnvironment::backPressed()
             race->onKDPopupCancel(MultiGameScene::kLeavePopupTag);
         return;
 
-    // Rows wired as their screens join the game: the waiting room, the
-    // multiplayer game and the coin layers. Until then the press changes nothing.
-    case 2002:
-    case 2003:
-    case 3003:
-    case 3004:
-    case 6002:
-    case 6003:
-    case 7002:
-    case 7003:
+    // The coin layers close as their close buttons would, also over the
+    // waiting room and the multiplayer game.
+    case 2002: closeOfferLayerOn(kTagStageScene); return;
+    case 3003: closeOfferLayerOn(kTagGameScene); return;
+    case 6002: closeOfferLayerOn(kTagMultiWaitingScene); return;
+    case 7002: closeOfferLayerOn(kTagMultiGameScene); return;
+    case 2003: closeShopOn(kTagStageScene); return;
+    case 3004: closeShopOn(kTagGameScene); return;
+    case 6003: closeShopOn(kTagMultiWaitingScene); return;
+    case 7003: closeShopOn(kTagMultiGameScene); return;
+
     default:
         return;
     }
@@ -195,10 +224,11 @@ void KDEnvironment::installCheckCoinUpdate()
     case 7007: layerTag = 7001; break;
     default: return;
     }
-    // The house offerwall is reached through the screen's free-coin layer;
-    // the credit is wired when the house offerwall joins the game.
-    if (!mainLayer(layerTag))
+    // The house offerwall is reached through the screen's free-coin layer.
+    auto* offer = overlayOn<OfferLayer>(layerTag, "OfferLayer");
+    if (!offer || !offer->getKDOfferwallLayer())
         return;
+    offer->getKDOfferwallLayer()->DoKDOfferwallCoinUpdate();
 }
 
 void KDEnvironment::exit()

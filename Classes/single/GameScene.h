@@ -3,6 +3,9 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/KDMainLayer.h"
+#include "coins/InAppLayerDelegate.h"
+#include "coins/KDCoinDisplay.h"
+#include "coins/OfferLayerDelegate.h"
 #include "net/Sp_UpdateShowAnswer.h"
 #include "widgets/KDPopupDelegate.h"
 
@@ -20,7 +23,9 @@ class Scene;
 class Sprite;
 } // namespace engine
 
+class InAppLayer;
 class KDPopup;
+class OfferLayer;
 class StageInfoItem;
 
 // One stage of the single-player quiz: five questions in turn, each with the
@@ -37,8 +42,11 @@ class GameScene : public KDMainLayer,
                   public KDButtonSwitchable,
                   public KDEnvironmentAlertDelegate,
                   public engine::EditBoxDelegate,
+                  public OfferLayerDelegate,
+                  public InAppLayerDelegate,
                   public Sp_UpdateShowAnswerDelegate,
-                  public KDPopupDelegate {
+                  public KDPopupDelegate,
+                  public KDCoinDisplay {
 public:
     static constexpr int kTag = 3001;
     static constexpr int QUESTIONS_PER_STAGE = 5;
@@ -95,9 +103,11 @@ public:
     void onKDEnvironmentAlertCancel(int tag) override;
 
     // The coins.
-    void updateCoin();
+    void updateCoin() override;
     void freeBtnCallBack(engine::Ref* sender);
     void inAppBtnCallBack(engine::Ref* sender);
+    void onOfferLayerClose() override;
+    void onInAppLayerClose() override;
 
     int getStage() const { return m_stage; }
     int getQuestionIndex() const { return m_questionIndex; }
@@ -155,6 +165,8 @@ private:
     bool m_purchasing = false;
 
     KDPopup* m_popup = nullptr; // not owned; a child of this layer until it answers or is removed
+    OfferLayer* m_offerLayer = nullptr; // not owned; a child of this layer while open
+    InAppLayer* m_inAppLayer = nullptr; // not owned; a child of this layer while open
     std::unique_ptr<Sp_UpdateShowAnswer> m_showAnswerRequest;
 
     // Children of this layer (or of its menu); these pointers do not own.

@@ -8,6 +8,8 @@
 #include "net/MemberInfo.h"
 #include "net/StageInfoItem.h"
 #include "app/KDSceneParts.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 #include "widgets/KDPopup.h"
 
 #include "engine/scene/Label.h"
@@ -244,14 +246,30 @@ void GameScene::updateCoin()
     m_coinLabel->setString(coinText());
 }
 
-// The free-coin layer and the coin shop arrive with the coin screens; until
-// then the buttons only answer with the click.
 void GameScene::freeBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_offerLayer = OfferLayer::openOn(this, this, this, 3003, m_offerLayer, kTopMostZOrder);
 }
 
 void GameScene::inAppBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_inAppLayer = InAppLayer::openOn(this, this, this, 3004, m_inAppLayer, kTopMostZOrder);
+}
+
+// The coin label is refreshed by the credits themselves, not here.
+void GameScene::onOfferLayerClose()
+{
+    m_offerLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(3001);
+    KDEnvironment::JniOfferWallPointCheck();
+}
+
+void GameScene::onInAppLayerClose()
+{
+    m_inAppLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(3001);
 }

@@ -8,6 +8,8 @@
 #include "net/StageInfo.h"
 #include "single/GameScene.h"
 #include "app/KDSceneParts.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
@@ -263,16 +265,31 @@ void StageScene::buttonDisable()
         extra->setEnabled(false);
 }
 
-// The free-coin layer and the coin shop arrive with the coin screens; until
-// then the buttons only answer with the click.
 void StageScene::freeBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_offerLayer = OfferLayer::openOn(this, this, this, 2002, m_offerLayer, kTopMostZOrder);
 }
 
 void StageScene::inAppBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_inAppLayer = InAppLayer::openOn(this, this, this, 2003, m_inAppLayer, kTopMostZOrder);
+}
+
+void StageScene::onOfferLayerClose()
+{
+    m_offerLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(2001);
+    KDEnvironment::JniOfferWallPointCheck();
+}
+
+void StageScene::onInAppLayerClose()
+{
+    m_inAppLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(2001);
 }
 
 void StageScene::touchEvent(engine::Ref* sender, engine::Button::TouchEventType type)

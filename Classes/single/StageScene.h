@@ -3,6 +3,9 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/KDMainLayer.h"
+#include "coins/InAppLayerDelegate.h"
+#include "coins/KDCoinDisplay.h"
+#include "coins/OfferLayerDelegate.h"
 
 #include "engine/scene/ui/Button.h"
 
@@ -14,11 +17,19 @@ class Scene;
 class ScrollView;
 } // namespace engine
 
+class InAppLayer;
+class OfferLayer;
+
 // The single-player stage map: a scrolling grid of stage cells, three to a
 // row, one per stage of the catalogue and one more for the stage still to
 // come. Stages before MemberInfo::CurStage are cleared, CurStage is the
 // current one, the rest are locked; an open cell starts its question scene.
-class StageScene : public KDMainLayer, public KDButtonSwitchable, public KDEnvironmentAlertDelegate {
+class StageScene : public KDMainLayer,
+                   public KDButtonSwitchable,
+                   public KDEnvironmentAlertDelegate,
+                   public OfferLayerDelegate,
+                   public InAppLayerDelegate,
+                   public KDCoinDisplay {
 public:
     static constexpr int kTag = 2001;
     // How the scene is entered: plainly, or after the last stage was cleared,
@@ -39,7 +50,7 @@ public:
     bool init() override;
     void onEnter() override;
 
-    void updateCoin();
+    void updateCoin() override;
     void buttonEnable() override;
     void buttonDisable() override;
 
@@ -47,6 +58,9 @@ public:
     void inAppBtnCallBack(engine::Ref* sender);
     void touchEvent(engine::Ref* sender, engine::Button::TouchEventType type);
     void showComingSoon();
+
+    void onOfferLayerClose() override;
+    void onInAppLayerClose() override;
 
     void onKDEnvironmentAlertDone(int tag) override;
     void onKDEnvironmentAlertCancel(int tag) override;
@@ -68,4 +82,6 @@ private:
     engine::Label* m_coinLabel = nullptr;            // not owned; a child of this layer
     engine::Menu* m_topMenu = nullptr;               // not owned; a child of this layer
     engine::ScrollView* m_stageScrollView = nullptr; // not owned; a child of this layer
+    OfferLayer* m_offerLayer = nullptr;              // not owned; a child of this layer while open
+    InAppLayer* m_inAppLayer = nullptr;              // not owned; a child of this layer while open
 };

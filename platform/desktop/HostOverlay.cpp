@@ -64,6 +64,16 @@ HostOverlay::DialogLayout HostOverlay::layoutDialog(const HostDialog& dialog)
     return layout;
 }
 
+HostOverlay::SheetLayout HostOverlay::layoutStoreSheet(const HostStoreSheet& sheet)
+{
+    SheetLayout layout;
+    layout.card = sheet.kind == HostStoreSheet::Kind::Purchase ? Rect(0, 0, kDesignWidth, 440) : adCardRect();
+    const float half = layout.card.size.width / 2;
+    layout.cancel = Rect(layout.card.minX(), layout.card.minY(), half, kButtonHeight);
+    layout.confirm = Rect(layout.card.minX() + half, layout.card.minY(), half, kButtonHeight);
+    return layout;
+}
+
 Rect HostOverlay::adCardRect()
 {
     return Rect(60, 190, 600, 900);
@@ -96,39 +106,23 @@ HostOverlay::Shown HostOverlay::shown() const
     }
     now.banner = m_host.sandbox().bannerShown;
     now.adCard = m_adCardShown;
-    now.purchaseSheet = m_purchaseSheetUntil.has_value();
+    now.storeSheets = m_host.storeSheets().open().size();
     now.pressed = m_pressed;
     return now;
 }
 
-bool HostOverlay::update(double now)
+bool HostOverlay::update(double)
 {
-    m_now = now;
     const HostSandbox& sandbox = m_host.sandbox();
     if (sandbox.interstitialsShown != m_seenInterstitials) {
         m_adCardShown = sandbox.interstitialsShown > m_seenInterstitials;
         m_seenInterstitials = sandbox.interstitialsShown;
     }
 
-    // The driver clears the log now and then: what is new lies past the last
-    // entry seen while that entry is still in its place, else it is the whole log.
-    const auto& log = m_host.log();
-    const bool stillThere = m_seenLogEntries > 0 && m_seenLogEntries <= log.size() &&
-                            log[m_seenLogEntries - 1].method == m_lastSeenCall &&
-                            log[m_seenLogEntries - 1].time == m_lastSeenTime;
-    for (size_t i = stillThere ? m_seenLogEntries : 0; i < log.size(); ++i)
-        if (log[i].method == "JniShowInApp")
-            m_purchaseSheetUntil = now + kPurchaseSheetSeconds;
-    m_seenLogEntries = log.size();
-    if (!log.empty()) {
-        m_lastSeenCall = log.back().method;
-        m_lastSeenTime = log.back().time;
-    }
-    if (m_purchaseSheetUntil && now >= *m_purchaseSheetUntil)
-        m_purchaseSheetUntil.reset();
-
     // A dialog answered by the driver leaves no half-pressed button behind.
     if ((m_pressed == Element::DialogConfirm || m_pressed == Element::DialogCancel) && !newestDialog())
+        m_pressed = Element::None;
+    if ((m_pressed == Element::SheetConfirm || m_pressed == Element::SheetCancel) && m_host.storeSheets().empty())
         m_pressed = Element::None;
 
     const Shown current = shown();
@@ -144,14 +138,20 @@ bool HostOverlay::visible() const
 
 bool HostOverlay::modal() const
 {
-    return newestDialog() || m_adCardShown || m_purchaseSheetUntil.has_value();
+    return newestDialog() || m_adCardShown || !m_host.storeSheets().empty();
 }
 
 HostOverlay::Element HostOverlay::elementAt(engine::Vec2 point) const
 {
-    // Top-most first: the store's sheet, the ad, the dialogs, the banner.
-    if (m_purchaseSheetUntil)
-        return Element::PurchaseSheet;
+    // Top-most first: the store's sheet or an offer card, the ad, the dialogs, the banner.
+    if (const HostStoreSheet* sheet = m_host.storeSheets().newest()) {
+        const SheetLayout layout = layoutStoreSheet(*sheet);
+        if (layout.confirm.containsPoint(point))
+            return Element::SheetConfirm;
+        if (layout.cancel.containsPoint(point))
+            return Element::SheetCancel;
+        return Element::Backdrop;
+    }
     if (m_adCardShown)
         return adCloseRect().containsPoint(point) ? Element::AdClose : Element::Backdrop;
     if (const HostDialog* dialog = newestDialog()) {
@@ -189,6 +189,12 @@ void HostOverlay::touchEnded(engine::Vec2 point)
     case Element::AdClose:
         m_adCardShown = false;
         break;
+    case Element::SheetConfirm:
+        m_host.answerStoreSheet(DialogButton::Confirm);
+        break;
+    case Element::SheetCancel:
+        m_host.answerStoreSheet(DialogButton::Cancel);
+        break;
     default:
         // The banner and the backdrops only keep the touch from the game.
         break;
@@ -197,8 +203,10 @@ void HostOverlay::touchEnded(engine::Vec2 point)
 
 bool HostOverlay::backPressed()
 {
-    if (m_purchaseSheetUntil)
+    if (!m_host.storeSheets().empty()) {
+        m_host.answerStoreSheet(DialogButton::Cancel);
         return true;
+    }
     if (m_adCardShown) {
         m_adCardShown = false;
         return true;
@@ -221,8 +229,12 @@ void HostOverlay::draw(engine::Canvas& canvas) const
         drawDialog(canvas, *dialog);
     if (m_adCardShown)
         drawAdCard(canvas);
-    if (m_purchaseSheetUntil)
-        drawPurchaseSheet(canvas);
+    if (const HostStoreSheet* sheet = m_host.storeSheets().newest()) {
+        if (sheet->kind == HostStoreSheet::Kind::Purchase)
+            drawPurchaseSheet(canvas, *sheet);
+        else
+            drawOfferCard(canvas, *sheet);
+    }
 }
 
 void HostOverlay::drawDialog(engine::Canvas& canvas, const HostDialog& dialog) const
@@ -273,15 +285,52 @@ void HostOverlay::drawAdCard(engine::Canvas& canvas) const
     OverlayDrawing::text(canvas, "닫기", close, kButtonTextSize, kAccent);
 }
 
-void HostOverlay::drawPurchaseSheet(engine::Canvas& canvas) const
+void HostOverlay::drawSheetButtons(engine::Canvas& canvas, const SheetLayout& layout, const std::string& cancel,
+                                   const std::string& confirm) const
+{
+    OverlayDrawing::fill(canvas, layout.cancel,
+                         m_pressed == Element::SheetCancel ? kPressedFace : Color4B(238, 238, 238, 255));
+    OverlayDrawing::text(canvas, cancel, layout.cancel, kButtonTextSize, kAccent);
+    OverlayDrawing::fill(canvas, layout.confirm, m_pressed == Element::SheetConfirm ? Color4B(0, 96, 86, 255) : kAccent);
+    OverlayDrawing::text(canvas, confirm, layout.confirm, kButtonTextSize, Color4B(255, 255, 255, 255));
+}
+
+void HostOverlay::drawPurchaseSheet(engine::Canvas& canvas, const HostStoreSheet& sheet) const
 {
     OverlayDrawing::fill(canvas, Rect(0, 0, kDesignWidth, kDesignHeight), kDimmed);
-    const Rect sheet(0, 0, kDesignWidth, 360);
-    OverlayDrawing::fill(canvas, sheet, kCard);
-    OverlayDrawing::text(canvas, "스토어 결제", Rect(40, 250, 640, 70), kTitleSize, kTitle, TextHAlignment::Left);
-    OverlayDrawing::text(canvas, "결제를 처리하고 있습니다...", Rect(40, 170, 640, 60), kMessageSize, kMessage,
+    const SheetLayout layout = layoutStoreSheet(sheet);
+    const Rect& card = layout.card;
+    OverlayDrawing::fill(canvas, card, kCard);
+    OverlayDrawing::fill(canvas, Rect(card.midX() - 40, card.maxY() - 24, 80, 8), kDivider);
+    OverlayDrawing::text(canvas, "스토어 결제", Rect(40, card.maxY() - 100, 640, 60), kTitleSize, kTitle,
                          TextHAlignment::Left);
-    // An indeterminate bar would need frames of its own; a full track reads as busy enough.
-    OverlayDrawing::fill(canvas, Rect(40, 100, 640, 8), Color4B(178, 223, 219, 255));
-    OverlayDrawing::fill(canvas, Rect(40, 100, 320, 8), kAccent);
+    OverlayDrawing::fill(canvas, Rect(40, card.maxY() - 220, 100, 100), Color4B(255, 193, 7, 255));
+    OverlayDrawing::text(canvas, std::to_string(sheet.pack + 1), Rect(40, card.maxY() - 220, 100, 100), 48,
+                         Color4B(93, 64, 55, 255));
+    OverlayDrawing::text(canvas, "코인 팩 " + std::to_string(sheet.pack + 1), Rect(170, card.maxY() - 170, 500, 50),
+                         kTitleSize, kTitle, TextHAlignment::Left);
+    OverlayDrawing::text(canvas, sheet.product, Rect(170, card.maxY() - 220, 500, 44), kMessageSize, kMessage,
+                         TextHAlignment::Left);
+    OverlayDrawing::text(canvas, "테스트 결제: 실제로 청구되지 않습니다.", Rect(40, kButtonHeight + 30, 640, 50),
+                         24, kMessage, TextHAlignment::Left);
+    drawSheetButtons(canvas, layout, "취소", "구매");
+}
+
+void HostOverlay::drawOfferCard(engine::Canvas& canvas, const HostStoreSheet& sheet) const
+{
+    const bool video = sheet.kind == HostStoreSheet::Kind::Video;
+    OverlayDrawing::fill(canvas, Rect(0, 0, kDesignWidth, kDesignHeight), Color4B(0, 0, 0, 220));
+    const SheetLayout layout = layoutStoreSheet(sheet);
+    const Rect& card = layout.card;
+    OverlayDrawing::fill(canvas, card, Color4B(250, 250, 250, 255));
+    const Rect picture(card.minX() + 40, card.minY() + kButtonHeight + 140, card.size.width - 80, card.size.height - 380);
+    OverlayDrawing::fill(canvas, picture, video ? Color4B(38, 50, 56, 255) : Color4B(178, 223, 219, 255));
+    OverlayDrawing::text(canvas, video ? "동영상 광고" : "오퍼월", picture, 56,
+                         video ? Color4B(236, 239, 241, 255) : Color4B(0, 77, 64, 255));
+    OverlayDrawing::text(canvas, video ? "테스트 동영상" : "테스트 오퍼월", Rect(card.minX(), card.maxY() - 120, card.size.width, 90),
+                         kTitleSize, kTitle);
+    const std::string reward = (video ? "끝까지 보면 " : "참여하면 ") + std::to_string(sheet.coins) + "코인";
+    OverlayDrawing::text(canvas, reward, Rect(card.minX() + 40, card.minY() + kButtonHeight + 30, card.size.width - 80, 90),
+                         kMessageSize, kMessage);
+    drawSheetButtons(canvas, layout, video ? "건너뛰기" : "닫기", video ? "시청 완료" : "참여 완료");
 }

@@ -11,16 +11,16 @@ class Canvas;
 }
 class Host;
 struct HostDialog;
+struct HostStoreSheet;
 
 // What the Java activity shows over the game on a phone, drawn over the game
 // frame in the window: the newest native dialog with its buttons, the banner
-// ad, the full-screen ad card and the store's purchase sheet. It reads the
+// ad, the full-screen ad card, the store's purchase sheet and the ad
+// networks' offerwall and video cards, with their buttons. It reads the
 // host's state once per frame and answers the touches that land on it; the
 // game never sees those.
 class HostOverlay {
 public:
-    // The purchase sheet stays up this long after the store was asked to sell.
-    static constexpr double kPurchaseSheetSeconds = 1.2;
     static constexpr float kBannerHeight = 112;
 
     explicit HostOverlay(Host& host) : m_host(host) {}
@@ -41,11 +41,12 @@ public:
     bool touchBegan(engine::Vec2 point);
     void touchEnded(engine::Vec2 point);
 
-    // One press of the back key: a dialog with a cancel button is cancelled,
-    // the ad card is closed; true when the overlay took the press.
+    // One press of the back key: a purchase sheet or an offer card is
+    // cancelled, a dialog with a cancel button is cancelled, the ad card is
+    // closed; true when the overlay took the press.
     bool backPressed();
 
-    enum class Element { None, Backdrop, DialogConfirm, DialogCancel, AdClose, Banner, PurchaseSheet };
+    enum class Element { None, Backdrop, DialogConfirm, DialogCancel, AdClose, Banner, SheetConfirm, SheetCancel };
     // The top-most thing of the overlay at a design point.
     Element elementAt(engine::Vec2 point) const;
 
@@ -57,6 +58,13 @@ public:
         std::optional<engine::Rect> cancel; // only with a cancel text
     };
     static DialogLayout layoutDialog(const HostDialog& dialog);
+    // The purchase sheet rises from the bottom; the offer cards stand in the middle.
+    struct SheetLayout {
+        engine::Rect card;
+        engine::Rect confirm;
+        engine::Rect cancel;
+    };
+    static SheetLayout layoutStoreSheet(const HostStoreSheet& sheet);
     static engine::Rect adCardRect();
     static engine::Rect adCloseRect();
     static engine::Rect bannerRect();
@@ -66,16 +74,14 @@ private:
     void drawDialog(engine::Canvas& canvas, const HostDialog& dialog) const;
     void drawBanner(engine::Canvas& canvas) const;
     void drawAdCard(engine::Canvas& canvas) const;
-    void drawPurchaseSheet(engine::Canvas& canvas) const;
+    void drawPurchaseSheet(engine::Canvas& canvas, const HostStoreSheet& sheet) const;
+    void drawOfferCard(engine::Canvas& canvas, const HostStoreSheet& sheet) const;
+    void drawSheetButtons(engine::Canvas& canvas, const SheetLayout& layout, const std::string& cancel,
+                          const std::string& confirm) const;
 
     Host& m_host;
-    size_t m_seenLogEntries = 0;
-    std::string m_lastSeenCall; // the last log entry seen, to notice a cleared log
-    double m_lastSeenTime = 0;
     int m_seenInterstitials = 0;
     bool m_adCardShown = false;
-    std::optional<double> m_purchaseSheetUntil;
-    double m_now = 0;
     Element m_pressed = Element::None;
 
     // What was on screen at the last update, to tell whether it changed.
@@ -85,7 +91,7 @@ private:
         std::string newestMessage;
         bool banner = false;
         bool adCard = false;
-        bool purchaseSheet = false;
+        size_t storeSheets = 0;
         Element pressed = Element::None;
         bool operator==(const Shown&) const = default;
     };

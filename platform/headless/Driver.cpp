@@ -1,6 +1,8 @@
 #include "platform/headless/Driver.h"
 
 #include "app/KDEnvironment.h"
+#include "engine/base/TaskQueue.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Node.h"
 #include "platform/headless/DriverArgs.h"
@@ -168,6 +170,10 @@ bool Driver::conditionHolds(const Json::Value& condition)
             if (!value.isBool())
                 throw DriverError{"condition 'dialog' takes true or false"};
             holds = holds && (!m_host.dialogs().empty()) == value.asBool();
+        } else if (key == "storeSheet") {
+            if (!value.isBool())
+                throw DriverError{"condition 'storeSheet' takes true or false"};
+            holds = holds && (!m_host.storeSheets().empty()) == value.asBool();
         } else if (key == "hostCall") {
             if (!value.isString())
                 throw DriverError{"condition 'hostCall' takes a method name"};
@@ -175,7 +181,10 @@ bool Driver::conditionHolds(const Json::Value& condition)
         } else if (key == "idle") {
             if (!value.isBool())
                 throw DriverError{"condition 'idle' takes true or false"};
+            // A downloaded picture is decoded on a worker after its reply, and
+            // its result waits in the engine queue for the next frame.
             const bool idle = engine::HttpClient::getInstance()->requestsInFlight() == 0 &&
+                              !engine::PictureWorker::busy() && engine::engineThreadQueue().pendingCount() == 0 &&
                               !EngineControls::actionsRunning();
             holds = holds && idle == value.asBool();
         } else {

@@ -126,6 +126,18 @@ void Driver::addActingCommands()
         answer["tag"] = tag;
         return answer;
     };
+    m_commands["answerStore"] = [this](const Json::Value& request) {
+        const std::string button = requireString(request, "button");
+        if (button != "confirm" && button != "cancel")
+            throw DriverError{"argument 'button' must be confirm or cancel"};
+        const HostStoreSheet* sheet = m_host.storeSheets().newest();
+        if (!sheet)
+            throw DriverError{"no purchase sheet or ad card is open"};
+        Json::Value answer(Json::objectValue);
+        answer["kind"] = HostStoreSheet::kindName(sheet->kind);
+        m_host.answerStoreSheet(button == "confirm" ? DialogButton::Confirm : DialogButton::Cancel);
+        return answer;
+    };
     m_commands["lifecycle"] = [this](const Json::Value& request) {
         const std::string event = requireString(request, "event");
         if (event != "background" && event != "foreground")

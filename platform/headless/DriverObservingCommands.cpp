@@ -130,6 +130,24 @@ void Driver::addObservingCommands()
         answer["dialogs"] = list;
         return answer;
     };
+    m_commands["storeSheets"] = [this](const Json::Value&) {
+        Json::Value list(Json::arrayValue);
+        for (const HostStoreSheet& sheet : m_host.storeSheets().open()) {
+            Json::Value entry(Json::objectValue);
+            entry["kind"] = HostStoreSheet::kindName(sheet.kind);
+            if (sheet.kind == HostStoreSheet::Kind::Purchase) {
+                entry["pack"] = sheet.pack;
+                entry["product"] = sheet.product;
+            } else {
+                entry["coins"] = sheet.coins;
+                entry["name"] = sheet.name;
+            }
+            list.append(entry);
+        }
+        Json::Value answer(Json::objectValue);
+        answer["sheets"] = list;
+        return answer;
+    };
     m_commands["hostLog"] = [this](const Json::Value& request) {
         const bool clear = optionalBool(request, "clear", false);
         Json::Value calls(Json::arrayValue);

@@ -1,8 +1,12 @@
 #include "platform/host/Host.h"
 
+#include "app/KDBase64.h"
 #include "app/NativeCallbacks.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
 
 #include <json/json.h>
 
@@ -176,9 +180,14 @@ void Host::installHandlers()
         m_sandbox.interstitialLoaded = false;
         ++m_sandbox.interstitialsShown;
     });
-    on(kShowOffer, [this](auto&) {
-        m_sandbox.pendingOfferCoins += m_sandbox.offerCredit.coins;
-        m_sandbox.pendingOfferName = m_sandbox.offerCredit.name;
+    // The ad network's card stays over the game until the player finishes
+    // or leaves it.
+    on(kShowOffer, [this](auto& args) {
+        HostStoreSheet sheet;
+        sheet.kind = intArg(args, 0) == 1 ? HostStoreSheet::Kind::Video : HostStoreSheet::Kind::Offerwall;
+        sheet.coins = m_sandbox.offerCredit.coins;
+        sheet.name = m_sandbox.offerCredit.name;
+        m_storeSheets.open(std::move(sheet));
     });
     on(kOfferWallPointCheck, [this](auto&) {
         if (m_sandbox.pendingOfferCoins <= 0)
@@ -193,11 +202,12 @@ void Host::installHandlers()
         const int pack = intArg(args, 0);
         if (pack < 0 || pack >= static_cast<int>(m_sandbox.products.size()))
             return;
-        const std::string product = m_sandbox.products[static_cast<size_t>(pack)];
-        // The store's own purchase sheet: the game waits behind its progress
-        // overlay until the credit of the bought pack arrives.
-        deliver("NativeJniInAppShowProgress", {}, [] { NativeJniInAppShowProgress(); });
-        deliver("NativeJniInAppCoinUpdate", {product}, [product] { NativeJniInAppCoinUpdate(product); });
+        // The store's own purchase sheet waits for the player's answer.
+        HostStoreSheet sheet;
+        sheet.kind = HostStoreSheet::Kind::Purchase;
+        sheet.pack = pack;
+        sheet.product = m_sandbox.products[static_cast<size_t>(pack)];
+        m_storeSheets.open(std::move(sheet));
     });
     on(kInstallCheck, [this](auto& args) {
         if (m_sandbox.installed.count(stringArg(args, 0)))
@@ -263,6 +273,75 @@ bool Host::answerDialog(DialogButton button)
         NativeJniAlertDialogCancel(tag);
     }
     return true;
+}
+
+bool Host::answerStoreSheet(DialogButton button)
+{
+    const auto sheet = m_storeSheets.closeNewest();
+    if (!sheet)
+        return false;
+    if (button == DialogButton::Cancel)
+        return true;
+    switch (sheet->kind) {
+    case HostStoreSheet::Kind::Purchase:
+        completePurchase(sheet->product);
+        break;
+    case HostStoreSheet::Kind::Video: {
+        // A rewarded video reports its reward as soon as it has been watched.
+        const int coins = sheet->coins;
+        const std::string name = sheet->name;
+        deliver("NativeJniOfferCoinUpdate", {coins, name}, [coins, name] { NativeJniOfferCoinUpdate(coins, name); });
+        break;
+    }
+    case HostStoreSheet::Kind::Offerwall:
+        // An offerwall's points are reported by the next point check.
+        m_sandbox.pendingOfferCoins += sheet->coins;
+        m_sandbox.pendingOfferName = sheet->name;
+        break;
+    }
+    return true;
+}
+
+void Host::completePurchase(const std::string& product)
+{
+    if (m_options.storeUrl.empty()) {
+        reportPurchase(product);
+        return;
+    }
+    // The store keeps its own record of the paid order, which the game
+    // server redeems when the game reports the purchase; a store that could
+    // not record it reports nothing, as a failed purchase.
+    KDBase64* base64 = KDBase64::getInstance();
+    const std::string body =
+        "MemberID=" + base64->Base64Encode(m_memberId) + "&ProductId=" + base64->Base64Encode(product);
+    auto* request = new engine::HttpRequest();
+    request->setUrl(m_options.storeUrl + "Store/Purchase.jsp");
+    request->setRequestType(engine::HttpRequest::Type::Post);
+    request->setHeaders({"Content-Type: application/x-www-form-urlencoded; charset=utf-8"});
+    request->setRequestData(body.data(), body.size());
+    request->setResponseCallback([this, alive = m_alive, product](engine::HttpClient*, engine::HttpResponse* response) {
+        if (!*alive || !response || !response->isSucceed())
+            return;
+        const std::vector<char>& data = response->getResponseData();
+        Json::Value reply;
+        Json::CharReaderBuilder reader;
+        std::string errors;
+        std::istringstream in(std::string(data.begin(), data.end()));
+        if (!Json::parseFromStream(reader, in, &reply, &errors) || !reply.isObject() || !reply["result"].isInt() ||
+            reply["result"].asInt() != 1)
+            return;
+        reportPurchase(product);
+    });
+    engine::HttpClient::getInstance()->sendImmediate(request);
+    request->release();
+}
+
+void Host::reportPurchase(const std::string& product)
+{
+    // The game waits behind its progress overlay until the credit of the
+    // bought pack arrives.
+    deliver("NativeJniInAppShowProgress", {}, [] { NativeJniInAppShowProgress(); });
+    deliver("NativeJniInAppCoinUpdate", {product}, [product] { NativeJniInAppCoinUpdate(product); });
 }
 
 void Host::pressBack()

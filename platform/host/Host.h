@@ -3,6 +3,7 @@
 #include "app/JavaBridge.h"
 #include "platform/host/HostDialogs.h"
 #include "platform/host/HostSandbox.h"
+#include "platform/host/HostStoreSheets.h"
 
 #include <functional>
 #include <map>
@@ -18,6 +19,10 @@ struct HostOptions {
     std::string dataDir;     // the writable path, ending in "/"
     bool autoStart = true;
     bool androidInit = true;
+    // Where the store records a paid order before it reports the purchase
+    // (the dev stack's base URL, ending in "/"); empty: the purchase is
+    // reported at once.
+    std::string storeUrl;
 };
 
 // One call the game made into the Java activity, or one callback the host
@@ -57,6 +62,13 @@ public:
     // Answers the newest open dialog with its tag; false when none is open.
     bool answerDialog(DialogButton button);
 
+    // The purchase sheets and ad cards waiting for the player.
+    const HostStoreSheets& storeSheets() const { return m_storeSheets; }
+    // Answers the newest sheet: a confirmed purchase is reported with its
+    // progress overlay, a finished video at once, a finished offerwall at the
+    // next point check; a cancelled one reports nothing. False when none is open.
+    bool answerStoreSheet(DialogButton button);
+
     // One physical press of the back key: the engine's key dispatch first; a
     // press that no scene listener takes is reported through
     // NativeJniOnBackPressed, so each press reaches the game once.
@@ -78,11 +90,15 @@ private:
     void loadOrMakeMemberId();
     const Handler* handlerFor(const char* className, const JniMethod& method) const;
     void installHandlers();
+    // Records the paid order with the store, then reports the purchase.
+    void completePurchase(const std::string& product);
+    void reportPurchase(const std::string& product);
 
     HostOptions m_options;
     std::function<double()> m_clock;
     HostSandbox m_sandbox;
     HostDialogs m_dialogs;
+    HostStoreSheets m_storeSheets;
     std::vector<HostCall> m_log;
     std::string m_memberId;
     std::string m_versionCode;

@@ -44,6 +44,15 @@ CREATE TABLE IF NOT EXISTS offer_claims (
   updated_at   TEXT NOT NULL DEFAULT (datetime('now')),
   PRIMARY KEY (member_id, member_table)
 );
+CREATE TABLE IF NOT EXISTS store_orders (
+  order_id    INTEGER PRIMARY KEY AUTOINCREMENT,
+  member_id   TEXT NOT NULL REFERENCES members(member_id),
+  product_id  TEXT NOT NULL,
+  state       TEXT NOT NULL DEFAULT 'paid' CHECK (state IN ('paid', 'credited')),
+  paid_at     TEXT NOT NULL DEFAULT (datetime('now')),
+  credited_at TEXT
+);
+CREATE INDEX IF NOT EXISTS store_orders_open ON store_orders (member_id, product_id, state);
 `;
 
 export function openDatabase(dataDir) {

@@ -43,6 +43,7 @@ export function validateSettings(s) {
   need(isCount(s.offerCreditMax) && s.offerCreditMax > 0, 'offerCreditMax must be a whole number > 0');
   need(isObject(s.coinPacks), 'coinPacks must be an object of product id to coins');
   for (const [id, coins] of Object.entries(s.coinPacks ?? {})) need(isCount(coins) && coins > 0, `coinPacks.${id} must be a whole number > 0`);
+  need(isObject(s.store) && typeof s.store.ordersRequired === 'boolean', 'store.ordersRequired must be true or false');
   for (const section of ['info', 'start']) {
     need(isObject(s[section]), `${section} must be an object`);
     for (const key of INT_KEYS[section]) need(isInt32(s[section]?.[key]), `${section}.${key} must be a 32-bit integer`);

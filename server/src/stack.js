@@ -6,11 +6,13 @@ import { openDatabase } from './db.js';
 import { accountRoutes } from './endpoints/account.js';
 import { offerwallRoutes } from './endpoints/offerwall.js';
 import { startupRoutes } from './endpoints/startup.js';
+import { storeRoutes } from './endpoints/store.js';
 import { createGameServer } from './http/gameServer.js';
 import { sendJson } from './http/reply.js';
 import { createLog } from './log.js';
 import { createMemberStore } from './members.js';
 import { createOfferClaims } from './offerClaims.js';
+import { createStoreOrders } from './storeOrders.js';
 import { loadPromotions } from './promotions.js';
 import { attachRealtime } from './realtime/index.js';
 import { Result } from './results.js';
@@ -64,13 +66,14 @@ export async function startStack(options) {
     const promotions = loadPromotions(options.promotionsFile);
     const members = createMemberStore(db, { startingCoins: settings.startingCoins });
     const offerClaims = createOfferClaims(db);
+    const storeOrders = createStoreOrders(db);
     const services = createServices({ catalogue, members });
 
     let baseUrl = settings.publicUrl;
     const pictureUrl = (name) => `${baseUrl}images/${name}`;
-    const context = { settings, members, catalogue, promotions, offerClaims, pictureUrl };
+    const context = { settings, members, catalogue, promotions, offerClaims, storeOrders, pictureUrl };
     const routes = new Map(
-      Object.entries({ ...startupRoutes(context), ...accountRoutes(context), ...offerwallRoutes(context) }),
+      Object.entries({ ...startupRoutes(context), ...accountRoutes(context), ...offerwallRoutes(context), ...storeRoutes(context) }),
     );
     const game = createGameServer({ routes, pictures: promotions.pictures, log: log.child('game') });
     const realtimeA = createRealtimeHttpServer();

@@ -119,14 +119,47 @@ test('in-app credits map coin_pack_1 .. coin_pack_5 to coins and refuse other id
   for (let pack = 1; pack <= 5; pack++) {
     const coins = stack.settings.coinPacks[`coin_pack_${pack}`];
     balance += coins;
+    assert.equal((await post('Store/Purchase.jsp', `MemberID=${member.encoded}&ProductId=${b64(`coin_pack_${pack}`)}`)).json.result, 1);
     const reply = (await post('Bright/Leaf/UpdateCoinInApp.jsp', `MemberID=${member.encoded}&ProductId=${b64(`coin_pack_${pack}`)}`)).json;
     assert.deepEqual(reply, { result: 1, Coin: balance, InAppCoin: coins });
   }
   for (const id of ['coin_pack_6', 'coin_pack_0', 'COIN_PACK_1', '__proto__', 'constructor', 'toString', '']) {
-    const reply = (await post('Bright/Leaf/UpdateCoinInApp.jsp', `MemberID=${member.encoded}&ProductId=${b64(id)}`)).json;
-    assert.equal(reply.result, -400, id);
+    for (const path of ['Store/Purchase.jsp', 'Bright/Leaf/UpdateCoinInApp.jsp']) {
+      const reply = (await post(path, `MemberID=${member.encoded}&ProductId=${b64(id)}`)).json;
+      assert.equal(reply.result, -400, `${path} ${id}`);
+    }
   }
   assert.equal(await coinOf(post, member), balance);
+});
+
+test('a purchase is credited once: each report redeems one paid order of its member and product', async (t) => {
+  const { post, newMember, stack } = await startTestStack(t);
+  const [buyer, other] = [await newMember(), await newMember()];
+  const pack = (m, id) => `MemberID=${m.encoded}&ProductId=${b64(id)}`;
+  const report = async (m, id) => (await post('Bright/Leaf/UpdateCoinInApp.jsp', pack(m, id))).json;
+
+  assert.equal((await report(buyer, 'coin_pack_1')).result, -400, 'nothing was paid');
+  await post('Store/Purchase.jsp', pack(buyer, 'coin_pack_1'));
+  await post('Store/Purchase.jsp', pack(buyer, 'coin_pack_1'));
+  // Two purchases in quick succession are two credits; a third report of them is none.
+  const replies = await Promise.all([report(buyer, 'coin_pack_1'), report(buyer, 'coin_pack_1'), report(buyer, 'coin_pack_1')]);
+  assert.deepEqual(replies.map((r) => r.result).sort(), [-400, 1, 1]);
+  // Another member's report or another pack does not redeem the order.
+  await post('Store/Purchase.jsp', pack(buyer, 'coin_pack_2'));
+  assert.equal((await report(other, 'coin_pack_2')).result, -400);
+  assert.equal((await report(buyer, 'coin_pack_3')).result, -400);
+  assert.equal(await coinOf(post, buyer), 100 + 2 * stack.settings.coinPacks.coin_pack_1);
+  assert.equal((await report(buyer, 'coin_pack_2')).Coin, 100 + 2 * stack.settings.coinPacks.coin_pack_1 + stack.settings.coinPacks.coin_pack_2);
+});
+
+test('a purchase that cannot be credited stays paid for a later report', async (t) => {
+  const { post, newMember, stack } = await startTestStack(t, { settings: { startingCoins: INT32_MAX - 50 } });
+  const member = await newMember();
+  const body = `MemberID=${member.encoded}&ProductId=${b64('coin_pack_1')}`;
+  await post('Store/Purchase.jsp', body);
+  assert.equal((await post('Bright/Leaf/UpdateCoinInApp.jsp', body)).json.result, -400, 'the balance is full');
+  stack.services.members.spendCoins(member.id, 1000, 'test');
+  assert.equal((await post('Bright/Leaf/UpdateCoinInApp.jsp', body)).json.result, 1, 'the order was kept');
 });
 
 test('a balance never grows past what the client can read as an int', async (t) => {

@@ -4,7 +4,7 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/NativeCallbacks.h"
-#include "app/RecordingJavaActivity.h"
+#include "support/RecordingActivity.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -52,7 +52,7 @@ protected:
     }
 
     KDEnvironment* env() { return KDEnvironment::getInstance(); }
-    RecordingJavaActivity java;
+    RecordingActivity java;
 };
 
 TEST_F(KDEnvironmentScreensTest, BackKeyOfEveryScreenCode)
@@ -154,9 +154,8 @@ TEST_F(KDEnvironmentScreensTest, LateCallbacksOnOtherScreensAreHarmless)
     env()->setCurSceneScreen(2004);
     NativeJniGameStart();
     NativeJniInstallCheckCoinUpdate();
-    NativeJniOfferCoinUpdate(30, "무료 코인");
-    NativeJniInAppCoinUpdate("coin_pack_1");
     EXPECT_TRUE(java.calls.empty());
+    // The credits go to the server whatever shows (tests/coins).
 }
 
 } // namespace

@@ -181,9 +181,15 @@ TEST_F(StartAndNicknameDriverTest, ANicknameIsRefusedRegisteredTakenAndChangedFo
 
     typeNickname(driver, "별빛소녀");
     tap(driver, object({{"image", "images/main/main_login_btn_n.png"}}));
-    ASSERT_TRUE(driver.waitFor(screenIs(1001), kScreenTimeout)) << "the box did not close";
+    ASSERT_TRUE(driver.waitFor(object({{"scene", 6001}}), kScreenTimeout)) << "the waiting room did not open";
     EXPECT_EQ(serverMember(first)["NickName"], "별빛소녀");
     EXPECT_EQ(driver.send("state")["member"]["NickName"], "별빛소녀");
+    // Back to the main menu, as the waiting room's back key leads; it asks
+    // once for a review after the first visit to the room.
+    ASSERT_TRUE(driver.send("key", object({{"key", "back"}}))["ok"].asBool());
+    ASSERT_TRUE(driver.waitFor(object({{"scene", 1001}, {"node", object({{"text", "리뷰쓰기"}})}}), kScreenTimeout));
+    tap(driver, object({{"type", "Label"}, {"text", "닫기"}}));
+    ASSERT_TRUE(driver.waitFor(object({{"scene", 1001}, {"screen", 1001}}), kScreenTimeout));
 
     // A second player asks for the same name.
     {
@@ -206,7 +212,7 @@ TEST_F(StartAndNicknameDriverTest, ANicknameIsRefusedRegisteredTakenAndChangedFo
     typeNickname(driver, "달빛소녀");
     tap(driver, object({{"image", "images/main/main_login_change_btn_n.png"}}));
     EXPECT_TRUE(driver.waitFor(textShown("'달빛소녀' 닉네임 변경 완료."), kScreenTimeout));
-    ASSERT_TRUE(driver.waitFor(screenIs(1001), kScreenTimeout)) << "the box did not close after the change";
+    ASSERT_TRUE(driver.waitFor(object({{"scene", 6001}}), kScreenTimeout)) << "the waiting room did not open after the change";
     const Json::Value member = serverMember(first);
     EXPECT_EQ(member["NickName"], "달빛소녀");
     EXPECT_EQ(member["Coin"].asInt(), kStartingCoins - 10);

@@ -35,6 +35,7 @@ constexpr const char* kSettings = R"({
   "startingCoins": 100,
   "prices": { "hint": 10, "answer": 15, "nicknameChange": 10 },
   "coinPacks": { "coin_pack_2": 330 },
+  "store": { "ordersRequired": false },
   "info": { "Ad_Full_Show_Num": 4, "IsUpdateDirect": 1, "App_Version": 7, "IsWaitChattingON": 1,
             "IsMultiChecking": "점검 중입니다", "IsHomeServerON": 1, "KDOfferwallPrice": 250,
             "MemberTable": "BL_EXCHANGE_MEMBER" },

@@ -7,6 +7,8 @@
 #include "widgets/KDImageDownload.h"
 
 #include "engine/base/TaskQueue.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/ScriptedHttpTransport.h"
 #include "engine/scene/Director.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +27,12 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         engine::engineThreadQueue().clear();
+        // The credits the host reports go on to the game server: here nowhere.
+        engine::HttpClient::getInstance()->setTransport(m_http);
     }
     void TearDown() override
     {
+        engine::HttpClient::getInstance()->setTransport(nullptr);
         JavaBridge::setActivity(nullptr);
         engine::engineThreadQueue().clear();
         engine::Director::getInstance().reset();
@@ -59,7 +64,18 @@ protected:
 
     void nextFrame() { engine::engineThreadQueue().runPending(); }
 
+    // The log without the member id the game asks for when it passes a credit on.
+    static std::vector<HostCall> withoutIdentity(const Host& host)
+    {
+        std::vector<HostCall> calls;
+        for (const HostCall& call : host.log())
+            if (call.method != "JniGetMemberID")
+                calls.push_back(call);
+        return calls;
+    }
+
     std::filesystem::path m_dir;
+    std::shared_ptr<engine::ScriptedHttpTransport> m_http = std::make_shared<engine::ScriptedHttpTransport>();
     double m_time = 0;
 };
 
@@ -183,38 +199,56 @@ TEST_F(HostTest, DialogsAreAnsweredNewestFirstWithTheirTags)
     EXPECT_EQ(host->log()[3].args, std::vector<JniArgument>{1});
 }
 
-TEST_F(HostTest, OfferCreditIsReportedOnTheNextPointCheckOnly)
+TEST_F(HostTest, AFinishedOfferwallIsReportedOnTheNextPointCheckAndAVideoAtOnce)
 {
     auto host = makeHost(options());
     host->sandbox().offerCredit = {25, "비디오 보상"};
-    KDEnvironment::JniOfferWallPointCheck();
     KDEnvironment::JniShowOffer(0);
-    KDEnvironment::JniShowOffer(1);
+    KDEnvironment::JniShowOffer(0);
+    KDEnvironment::JniOfferWallPointCheck();
+    ASSERT_EQ(host->storeSheets().open().size(), 2u);
+    EXPECT_EQ(host->storeSheets().newest()->kind, HostStoreSheet::Kind::Offerwall);
+    EXPECT_TRUE(host->answerStoreSheet(DialogButton::Cancel)); // left early: earns nothing
+    EXPECT_TRUE(host->answerStoreSheet(DialogButton::Confirm));
+    EXPECT_FALSE(host->answerStoreSheet(DialogButton::Confirm));
+    nextFrame();
+    EXPECT_FALSE(host->logHolds("NativeJniOfferCoinUpdate"));
     KDEnvironment::JniOfferWallPointCheck();
     KDEnvironment::JniOfferWallPointCheck();
     nextFrame();
-    ASSERT_EQ(host->log().back().method, "NativeJniOfferCoinUpdate");
-    EXPECT_EQ(host->log().back().args, (std::vector<JniArgument>{50, std::string("비디오 보상")}));
-    int credits = 0;
-    for (const HostCall& call : host->log())
-        credits += call.method == "NativeJniOfferCoinUpdate";
-    EXPECT_EQ(credits, 1);
+    ASSERT_EQ(withoutIdentity(*host).back().method, "NativeJniOfferCoinUpdate");
+    EXPECT_EQ(withoutIdentity(*host).back().args, (std::vector<JniArgument>{25, std::string("비디오 보상")}));
+
+    host->clearLog();
+    KDEnvironment::JniShowOffer(1);
+    EXPECT_EQ(host->storeSheets().newest()->kind, HostStoreSheet::Kind::Video);
+    host->answerStoreSheet(DialogButton::Confirm);
+    nextFrame();
+    ASSERT_EQ(withoutIdentity(*host).size(), 2u);
+    EXPECT_EQ(withoutIdentity(*host).back().method, "NativeJniOfferCoinUpdate");
 }
 
-TEST_F(HostTest, PurchaseShowsProgressThenReportsThePacksProduct)
+TEST_F(HostTest, ABoughtPackShowsProgressThenReportsItsProductAndACancelledOneNothing)
 {
     auto host = makeHost(options());
     for (int pack : {-1, 5})
         KDEnvironment::JniShowInApp(pack);
-    nextFrame();
-    EXPECT_EQ(host->log().size(), 2u);
+    EXPECT_TRUE(host->storeSheets().empty());
 
+    KDEnvironment::JniShowInApp(1);
+    host->answerStoreSheet(DialogButton::Cancel);
+    nextFrame();
     host->clearLog();
     KDEnvironment::JniShowInApp(2);
+    ASSERT_EQ(host->storeSheets().newest()->product, "coin_pack_3");
+    EXPECT_TRUE(methods(*host) == std::vector<std::string>{"JniShowInApp"});
+    host->answerStoreSheet(DialogButton::Confirm);
     nextFrame();
-    EXPECT_EQ(methods(*host),
-              (std::vector<std::string>{"JniShowInApp", "NativeJniInAppShowProgress", "NativeJniInAppCoinUpdate"}));
-    EXPECT_EQ(host->log().back().args, std::vector<JniArgument>{std::string("coin_pack_3")});
+    const std::vector<HostCall> calls = withoutIdentity(*host);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].method, "NativeJniInAppShowProgress");
+    EXPECT_EQ(calls[2].method, "NativeJniInAppCoinUpdate");
+    EXPECT_EQ(calls[2].args, std::vector<JniArgument>{std::string("coin_pack_3")});
 }
 
 TEST_F(HostTest, StorePageInstallsTheAppForTheInstallCheck)

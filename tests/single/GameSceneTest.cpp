@@ -254,17 +254,16 @@ TEST_F(GameSceneTest, EnteringPreloadsAFullScreenAdAndTakesNoOfferCredit)
     EXPECT_EQ(h.activity().count("JniOfferWallPointCheck"), 0);
 }
 
-TEST_F(GameSceneTest, CoinButtonsOnlyClick)
+TEST_F(GameSceneTest, ACoinButtonClicksAndOpensItsLayerOverTheSwitchedOffMenu)
 {
     GameScene* game = play(1);
     clearSounds();
     engine::Node* freeButton = game->getTopMenu()->getChildren().at(0);
-    engine::Node* shopButton = game->getTopMenu()->getChildren().at(1);
     EXPECT_TRUE(h.tap(freeButton));
-    EXPECT_TRUE(h.tap(shopButton));
-    EXPECT_EQ(effects(), (std::vector<std::string>{"sounds/sound_btn_click.mp3", "sounds/sound_btn_click.mp3"}));
-    EXPECT_TRUE(game->getTopMenu()->isEnabled());
-    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 3001);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"sounds/sound_btn_click.mp3"}));
+    EXPECT_FALSE(game->getTopMenu()->isEnabled());
+    EXPECT_FALSE(game->getAnswerEditBox()->isEnabled());
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 3003);
 }
 
 TEST_F(GameSceneTest, TheWaitOverlayHoldsTheInputAlsoPastTheWrongFeedback)

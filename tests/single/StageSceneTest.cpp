@@ -245,7 +245,7 @@ TEST_F(StageSceneTest, CoinLabelAndCoinButtons)
     stage->updateCoin();
     EXPECT_EQ(label->getString(), "40");
 
-    // The coin screens are not in the game yet: a tap clicks and changes nothing.
+    // A coin button clicks and opens its layer over the switched-off menu.
     auto* menu = dynamic_cast<engine::Menu*>(stage->getChildren().at(2));
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->getChildrenCount(), 2u);
@@ -254,13 +254,10 @@ TEST_F(StageSceneTest, CoinLabelAndCoinButtons)
     EXPECT_EQ(freeButton->getPosition(), engine::Vec2(710, 1271));
     EXPECT_FLOAT_EQ(shopButton->getPositionX(), 710 - freeButton->getContentSize().width - 8);
     clearSounds();
-    for (engine::Node* button : {freeButton, shopButton}) {
-        EXPECT_TRUE(h.tap(button));
-        h.frame();
-    }
-    EXPECT_EQ(effects(), (std::vector<std::string>{"sounds/sound_btn_click.mp3", "sounds/sound_btn_click.mp3"}));
-    EXPECT_TRUE(menu->isEnabled());
-    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 2001);
+    EXPECT_TRUE(h.tap(shopButton));
+    EXPECT_EQ(effects(), (std::vector<std::string>{"sounds/sound_btn_click.mp3"}));
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 2003);
 }
 
 TEST_F(StageSceneTest, EnteringChecksForOfferwallPoints)

@@ -532,7 +532,7 @@ TEST_F(MainSceneTest, MultiplayerOpensTheNicknameBoxOverADisabledMenu)
     expectControls(true);
 }
 
-TEST_F(MainSceneTest, ANicknameAcceptedBeforeTheWaitingRoomExistsLeavesTheMenuUsable)
+TEST_F(MainSceneTest, AnAcceptedNicknameOpensTheWaitingRoom)
 {
     fillApps(1, 1);
     MemberInfo::NickName = "홍길동";
@@ -542,14 +542,8 @@ TEST_F(MainSceneTest, ANicknameAcceptedBeforeTheWaitingRoomExistsLeavesTheMenuUs
     layer->getLoginLayer()->enterBtnCallBack(nullptr);
     h.frame();
 
-    EXPECT_EQ(layer->getLoginLayer(), nullptr);
-    EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), layer);
-    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 1001);
-    expectControls(true);
-    bool toastShown = false;
-    for (engine::Node* child : h.runningScene()->getChildren())
-        toastShown |= child->getClassName() == "KDToast";
-    EXPECT_TRUE(toastShown) << "the player is told why nothing else happens";
+    EXPECT_NE(h.runningScene()->getChildByTag(kTagMultiWaitingScene), nullptr);
+    EXPECT_EQ(h.layer<MainScene>(MainScene::kTag), nullptr);
 }
 
 TEST_F(MainSceneTest, SinglePlayerOpensTheStageSelectionAndDropsTheIconDownloads)

@@ -21,7 +21,7 @@ function validNickname(fields) {
   return nickname;
 }
 
-export function accountRoutes({ settings, members, catalogue }) {
+export function accountRoutes({ settings, members, catalogue, storeOrders }) {
   const ok = (body = {}) => ({ result: 1, ...body });
 
   return {
@@ -69,12 +69,20 @@ export function accountRoutes({ settings, members, catalogue }) {
       return ok({ Coin: creditOrRefuse(members.creditCoins(member.memberId, amount, 'offer')) });
     },
 
+    // A purchase is credited once: the report redeems one paid order of the
+    // store, in the credit's transaction.
     'Bright/Leaf/UpdateCoinInApp.jsp': (fields) => {
       const member = existingMember(members, fields);
       const productId = base64Field(fields, 'ProductId');
       if (!Object.hasOwn(settings.coinPacks, productId)) throw new Refusal(Result.BAD_REQUEST, 'unknown product id');
       const coins = settings.coinPacks[productId];
-      return ok({ Coin: creditOrRefuse(members.creditCoins(member.memberId, coins, `in-app ${productId}`)), InAppCoin: coins });
+      const coin = members.transaction(() => {
+        if (settings.store.ordersRequired && storeOrders.redeem(member.memberId, productId) === null) {
+          throw new Refusal(Result.BAD_REQUEST, 'no paid order of that product is waiting to be credited');
+        }
+        return creditOrRefuse(members.creditCoins(member.memberId, coins, `in-app ${productId}`));
+      });
+      return ok({ Coin: coin, InAppCoin: coins });
     },
   };
 }

@@ -161,23 +161,37 @@ TEST_F(HostOverlayTest, FullScreenAdCardClosesByItsButtonOrTheBackKey)
     }
 }
 
-TEST_F(HostOverlayTest, PurchaseSheetCoversTheGameWhileTheStoreSells)
+TEST_F(HostOverlayTest, PurchaseSheetAndOfferCardsWaitForTheirButtons)
 {
-    call(JavaBridge::kShowInApp, {2});
-    clock = 10;
-    EXPECT_TRUE(overlay.update(10));
-    EXPECT_TRUE(overlay.modal());
+    struct Case {
+        const JniMethod& method;
+        int argument;
+        bool confirm;
+    };
+    const Case cases[] = {
+        {JavaBridge::kShowInApp, 2, true},
+        {JavaBridge::kShowInApp, 0, false},
+        {JavaBridge::kShowOffer, 1, true},
+        {JavaBridge::kShowOffer, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method.name);
+        host->clearLog();
+        call(c.method, {c.argument});
+        EXPECT_TRUE(overlay.update(0));
+        EXPECT_TRUE(overlay.modal());
+        const auto layout = HostOverlay::layoutStoreSheet(*host->storeSheets().newest());
+        EXPECT_EQ(overlay.elementAt(centre(layout.card)), Element::Backdrop);
+        tap(centre(c.confirm ? layout.confirm : layout.cancel));
+        EXPECT_TRUE(overlay.update(0));
+        EXPECT_FALSE(overlay.modal());
+        EXPECT_TRUE(host->storeSheets().empty());
+    }
+    // The back key leaves a sheet without buying.
+    call(JavaBridge::kShowInApp, {4});
+    overlay.update(0);
     EXPECT_TRUE(overlay.backPressed());
-    EXPECT_EQ(overlay.elementAt({360, 1200}), Element::PurchaseSheet);
-    EXPECT_FALSE(overlay.update(10 + HostOverlay::kPurchaseSheetSeconds - 0.01));
-    EXPECT_TRUE(overlay.update(10 + HostOverlay::kPurchaseSheetSeconds));
-    EXPECT_FALSE(overlay.modal());
-
-    // The driver clears the log now and then; a purchase after that still shows.
-    host->clearLog();
-    call(JavaBridge::kShowInApp, {0});
-    EXPECT_TRUE(overlay.update(20));
-    EXPECT_TRUE(overlay.modal());
+    EXPECT_TRUE(host->storeSheets().empty());
 }
 
 TEST_F(HostOverlayTest, DrawsTheDialogOverTheGameFrame)
