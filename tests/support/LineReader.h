@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -31,12 +32,16 @@ public:
                 m_buffer.erase(0, newline + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (m_descriptor < 0 || left.count() <= 0)
+            if (m_descriptor < 0)
                 return std::nullopt;
+            // Once the time is up, what has already arrived is still read.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd readable{m_descriptor, POLLIN, 0};
-            if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+            if (::poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
+                if (left.count() <= 0)
+                    return std::nullopt;
                 continue;
+            }
             char chunk[65536];
             const ssize_t got = ::read(m_descriptor, chunk, sizeof chunk);
             if (got <= 0)
