@@ -248,10 +248,11 @@ void MultiGameScene::onEnter()
 void MultiGameScene::onExit()
 {
     // Whatever way the race ends, the connection must not call into a layer
-    // that is gone. (Without a reference there is nothing to call back: the
-    // connection was given up or never taken.)
-    if (m_socket && m_socket->getDelegate() == this)
-        m_socket->setDelegate(nullptr);
+    // that is gone. The connection object itself may be gone already (the
+    // process ending), so it is looked up, not taken from the reference.
+    KDSocketIO* socket = KDSocketIO::existingInstance();
+    if (socket && socket->getDelegate() == this)
+        socket->setDelegate(nullptr);
     m_socket = nullptr;
     MultiGameInfo::Reset();
     KDMainLayer::onExit();
