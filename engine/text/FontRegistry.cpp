@@ -36,7 +36,7 @@ std::string FontRegistry::resolve(const std::string& fontName)
 {
     const SystemFaces& system = systemFaces();
     if (!fontName.empty()) {
-        const std::string shipped = FileUtils::getInstance().fullPathForFilename(fontName);
+        std::string shipped = FileUtils::getInstance().fullPathForFilename(fontName);
         if (isFile(shipped))
             return shipped;
         for (const SystemFace& face : system.faces) {

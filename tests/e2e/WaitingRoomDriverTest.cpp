@@ -114,8 +114,7 @@ protected:
     void enterRoom(Player& player, bool firstTime)
     {
         tap(*player, object({{"image", "images/main/main_start_btn2_n.png"}}));
-        if (!player->waitFor(object({{"screen", 1002}}), 5))
-            GTEST_SKIP() << "the nickname box, the road into the waiting room, is not in the game yet";
+        ASSERT_TRUE(player->waitFor(object({{"screen", 1002}}), kScreenTimeout)) << "no nickname box";
         if (firstTime) {
             typeInto(*player, "images/main/main_login_nickname_bg.png", player.nickname, "done");
             tap(*player, object({{"image", "images/main/main_login_btn_n.png"}}));
@@ -150,8 +149,6 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     Player a = startPlayer("사과나무");
     Player b = startPlayer("바다거북");
     ASSERT_NO_FATAL_FAILURE(enterRoom(a, true));
-    if (IsSkipped())
-        return;
     ASSERT_NO_FATAL_FAILURE(enterRoom(b, true));
     EXPECT_TRUE(a->waitFor(textShown("대기인원 : 2"), kScreenTimeout));
     EXPECT_TRUE(a->waitFor(textShown("[입장] [바다거북]님께서 입장하였습니다"), kScreenTimeout));
