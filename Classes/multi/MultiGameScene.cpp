@@ -6,6 +6,8 @@
 #include "app/KDEnvironment.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 #include "multi/KDSocketIO.h"
 #include "multi/LabelFit.h"
 #include "net/MemberInfo.h"
@@ -246,10 +248,12 @@ void MultiGameScene::onEnter()
 void MultiGameScene::onExit()
 {
     // Whatever way the race ends, the connection must not call into a layer
-    // that is gone.
-    KDSocketIO* socket = KDSocketIO::getInstance();
-    if (socket->getDelegate() == this)
+    // that is gone. The connection object itself may be gone already (the
+    // process ending), so it is looked up, not taken from the reference.
+    KDSocketIO* socket = KDSocketIO::existingInstance();
+    if (socket && socket->getDelegate() == this)
         socket->setDelegate(nullptr);
+    m_socket = nullptr;
     MultiGameInfo::Reset();
     KDMainLayer::onExit();
 }
@@ -274,6 +278,9 @@ void MultiGameScene::updateCoin()
 
 void MultiGameScene::buttonEnable()
 {
+    // Under the podium the race's own controls stay off, whatever closes over it.
+    if (m_resultShown)
+        return;
     m_buttonsDisabled = false;
     m_chatView->setTouchEnabled(true);
     m_menu->setEnabled(true);
@@ -411,27 +418,36 @@ void MultiGameScene::startActionPauseFalse()
     }));
 }
 
-// The coin layers arrive with the coin screens; until then the buttons only
-// answer with the click and leave the race as it is.
+// The coin layers cover everything, the race included.
 void MultiGameScene::inAppBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_inAppLayer = InAppLayer::openOn(this, this, this, 7003, m_inAppLayer, kTopMostZOrder);
 }
 
 void MultiGameScene::freeBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_offerLayer = OfferLayer::openOn(this, this, this, 7002, m_offerLayer, kTopMostZOrder);
 }
 
 void MultiGameScene::onOfferLayerClose()
 {
+    m_offerLayer = nullptr;
     buttonEnable();
-    KDEnvironment::getInstance()->setCurSceneScreen(7001);
+    KDEnvironment::getInstance()->setCurSceneScreen(screenUnderCoinLayers());
     KDEnvironment::JniOfferWallPointCheck();
 }
 
 void MultiGameScene::onInAppLayerClose()
 {
+    m_inAppLayer = nullptr;
     buttonEnable();
-    KDEnvironment::getInstance()->setCurSceneScreen(7001);
+    KDEnvironment::getInstance()->setCurSceneScreen(screenUnderCoinLayers());
+}
+
+int MultiGameScene::screenUnderCoinLayers() const
+{
+    // The last question can be won while a coin layer is open: the podium is then what is left under it.
+    return m_resultShown ? 7005 : 7001;
 }

@@ -2,6 +2,9 @@
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDMainLayer.h"
+#include "coins/InAppLayerDelegate.h"
+#include "coins/KDCoinDisplay.h"
+#include "coins/OfferLayerDelegate.h"
 #include "multi/AnswerInfoItem.h"
 #include "multi/KDSocketIODelegate.h"
 #include "widgets/KDPopupDelegate.h"
@@ -23,8 +26,10 @@ class ScrollView;
 class Sprite;
 } // namespace engine
 
+class InAppLayer;
 class KDPopup;
 class KDSocketIO;
+class OfferLayer;
 
 // The multiplayer race. Every player of the match sees the same question at
 // the same time: a topic, a big example, a row of empty answer slots and a
@@ -44,6 +49,9 @@ class KDSocketIO;
 // events and the chat; MultiGameSceneResult.cpp the podium.
 class MultiGameScene : public KDMainLayer,
                        public KDButtonSwitchable,
+                       public KDCoinDisplay,
+                       public OfferLayerDelegate,
+                       public InAppLayerDelegate,
                        public KDSocketIODelegate,
                        public engine::EditBoxDelegate,
                        public KDPopupDelegate {
@@ -81,15 +89,14 @@ public:
 
     void inAppBtnCallBack(engine::Ref* sender);
     void freeBtnCallBack(engine::Ref* sender);
-    // What the coin layers call when they close.
-    void onOfferLayerClose();
-    void onInAppLayerClose();
+    void onOfferLayerClose() override;
+    void onInAppLayerClose() override;
 
     void buttonEnable() override;
     void buttonDisable() override;
     // Forgets the connection, which the platform then closes quietly.
     void release();
-    void updateCoin();
+    void updateCoin() override;
 
     // Leaving before the end: tells the server and goes to the main menu.
     void exitGame();
@@ -176,11 +183,14 @@ private:
     void showLeavingNotice(const std::string& message, int zOrder);
     void showPopup(KDPopup* popup, int zOrder);
     void goToMainMenu();
+    int screenUnderCoinLayers() const;
     void buildResultBoard(engine::Sprite* board);
 
     KDSocketIO* m_socket = nullptr; // the process-wide connection; null once given up
     std::string m_typedText;
     KDPopup* m_popup = nullptr; // retained while shown; a child of this layer
+    OfferLayer* m_offerLayer = nullptr; // not owned; a child of this layer while open
+    InAppLayer* m_inAppLayer = nullptr; // not owned; a child of this layer while open
 
     std::string m_topic;
     std::string m_answer;
