@@ -94,7 +94,7 @@ bool SceneHarness::reply(const std::string& pathSuffix, const std::string& body,
     frame();
     // A picture is decoded and saved off the engine thread; its result is
     // handed over without a further frame, so the clock is not moved.
-    engine::PictureWorker::getInstance().waitUntilIdle();
+    engine::pictureWorker().waitUntilIdle();
     engine::engineThreadQueue().runPending();
     return true;
 }
