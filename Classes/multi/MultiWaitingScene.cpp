@@ -4,6 +4,7 @@
 #include "multi/MultiWaitingScene.h"
 
 #include "app/KDBase64.h"
+#include "app/KDLabelFit.h"
 #include "app/KDEnvironment.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
@@ -113,17 +114,6 @@ std::string matchingPayload()
 }
 
 } // namespace
-
-void MultiWaitingScene::fitInside(engine::Label* label, float width, float height)
-{
-    const engine::Size size = label->getContentSize();
-    float scale = 1;
-    if (size.width > width && size.width > 0)
-        scale = width / size.width;
-    if (size.height > height && size.height > 0)
-        scale = std::min(scale, height / size.height);
-    label->setScale(scale);
-}
 
 void MultiWaitingScene::setAdministratorNicknames(const std::string& first, const std::string& second)
 {
@@ -641,13 +631,13 @@ void MultiWaitingScene::showMatchingScreen(const Json::Value& value)
         engine::Label* nameLabel =
             createGameLabel(name, 33, engine::TextHAlignment::Center, engine::TextVAlignment::Center, kWhite);
         nameLabel->setPosition(149, y);
-        fitInside(nameLabel, kBoardNameWidth, kChatLineHeight * 2);
+        KDLabelFit::shrinkToFit(nameLabel, kBoardNameWidth, kChatLineHeight * 2);
         m_matchBoard->addChild(nameLabel);
 
         engine::Label* scoreLabel = createGameLabel(KDUtils::to_string(score), 33, engine::TextHAlignment::Center,
                                                     engine::TextVAlignment::Center, kWhite);
         scoreLabel->setPosition(337, y);
-        fitInside(scoreLabel, kBoardScoreWidth, kChatLineHeight * 2);
+        KDLabelFit::shrinkToFit(scoreLabel, kBoardScoreWidth, kChatLineHeight * 2);
         m_matchBoard->addChild(scoreLabel);
 
         MultiGameInfoItem* item = MultiGameInfoItem::create();

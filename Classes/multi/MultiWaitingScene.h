@@ -177,9 +177,6 @@ private:
     void buildMatchingPanel();
     void buildMatchingOverlay();
     void switchChatOff();
-    // Text from the server is drawn inside its area: a label larger than
-    // width x height is shrunk to fit rather than running over its neighbours.
-    static void fitInside(engine::Label* label, float width, float height);
 
     void sendWaitingRoom();
     void emit(const std::string& eventName, const std::string& payload);
