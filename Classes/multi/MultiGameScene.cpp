@@ -4,12 +4,12 @@
 #include "multi/MultiGameScene.h"
 
 #include "app/KDEnvironment.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "coins/InAppLayer.h"
 #include "coins/OfferLayer.h"
 #include "multi/KDSocketIO.h"
-#include "multi/LabelFit.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 #include "start/MainScene.h"
@@ -222,7 +222,7 @@ void MultiGameScene::buildPlayerBoard()
         MultiGameInfoItem* player = MultiGameInfo::PlayerListVector.at(i);
         const float x = x0 + 119 * static_cast<float>(i);
         engine::Label* name = createBoardLabel(player->Name, x, 607);
-        MultiLabels::fitToWidth(name, 20, kPlayerNameWidth);
+        KDLabelFit::setTextWithin(name, player->Name, engine::Size(kPlayerNameWidth, 26), 20, 10, KDLabelFit::TextLines::One);
         addChild(name);
         engine::Label* count = createBoardLabel("0", x, 581);
         addChild(count);

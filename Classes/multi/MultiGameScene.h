@@ -166,6 +166,8 @@ private:
     std::string assembledWord() const;
     void judgeFullRow(engine::MenuItemImage* completingTile);
     void showQuestionTexts();
+    // The big example line, kept inside its board however long the text.
+    void showExample(const std::string& text);
     void nextQuestionStep();
     void sendWord(int claimed, const std::string& word);
 

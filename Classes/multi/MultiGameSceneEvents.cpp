@@ -119,7 +119,7 @@ void MultiGameScene::onQuestionWon(const std::string& data)
     }
 
     m_previousAnswer = m_answer;
-    m_exampleLabel->setString(m_answer);
+    showExample(m_answer);
     // A second announcement during the reveal restarts it, so that only one
     // next question goes up, the latest announced.
     m_exampleLabel->stopAllActions();

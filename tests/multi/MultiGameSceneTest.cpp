@@ -8,6 +8,8 @@
 #include "multi/TileShuffle.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
+#include "net/StageInfo.h"
+#include "net/StageInfoItem.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
@@ -441,4 +443,23 @@ TEST_F(RaceSceneTest, AShopClosedOverThePodiumLeavesTheRaceDisabled)
     EXPECT_FALSE(layer->getMenu()->isEnabled());
     EXPECT_FALSE(layer->getTileMenu()->isEnabled());
     EXPECT_FALSE(layer->getChatEditBox()->isEnabled());
+}
+
+TEST_F(RaceSceneTest, LongTextsFromTheServerStayInsideTheirAreas)
+{
+    const std::string longName = "아주아주아주아주길고길고길고긴닉네임입니다정말로";
+    enterPlayers({kMe, longName});
+    StageInfoItem* record = StageInfo::stageInfoList.at(2);
+    record->Subject = std::string(60, 'W');
+    record->ExampleList[0] = "ㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ";
+    MultiGameInfo::QuizNum = 2;
+    MultiGameInfo::QuizNumSub = 0;
+    MultiGameScene* layer = startRace();
+    ASSERT_NE(layer, nullptr);
+    const auto widthOf = [](const engine::Node* node) { return node->getWorldBoundingBox().size.width; };
+    EXPECT_LE(widthOf(layer->getTopicLabel()), 680);
+    EXPECT_LE(widthOf(layer->getExampleLabel()), 620);
+    EXPECT_LE(widthOf(MultiGameInfo::PlayerList.at(longName)->NameLabel), 105);
+    // The answer the example shows once revealed is the same whatever its length.
+    EXPECT_EQ(layer->getAnswer(), "사과");
 }
