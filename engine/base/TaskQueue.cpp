@@ -6,6 +6,15 @@ void TaskQueue::post(std::function<void()> task)
 {
     std::lock_guard lock(m_mutex);
     m_tasks.push_back(std::move(task));
+    // One wake-up per frame is enough: the frame drains the whole queue.
+    if (m_tasks.size() == 1 && m_wakeUp)
+        m_wakeUp();
+}
+
+void TaskQueue::setWakeUp(std::function<void()> wakeUp)
+{
+    std::lock_guard lock(m_mutex);
+    m_wakeUp = std::move(wakeUp);
 }
 
 size_t TaskQueue::runPending()
