@@ -37,6 +37,7 @@ constexpr auto kPausePerFrame = std::chrono::microseconds(100);
 // Frames begun so far; a reply seen while frame k runs or during the pause
 // after it belongs to frame k + 1 at the latest.
 std::atomic<uint64_t> g_framesStarted{0};
+std::mutex g_frameStartMutex;
 
 // Passes every exchange to libcurl, writing down what was sent and the frame
 // in which each reply came back from the network.
@@ -54,6 +55,10 @@ public:
             m_sent.push_back({exchange.url, std::string(exchange.body.begin(), exchange.body.end())});
         }
         m_curl.perform(std::move(exchange), [this, done = std::move(done)](engine::HttpOutcome outcome) {
+            // Reading the frame and queueing the reply are one step against
+            // a frame's start, so a frame beginning in between cannot make a
+            // reply look a frame later than it was.
+            std::lock_guard frameStart(g_frameStartMutex);
             m_arrivalFrame = g_framesStarted.load();
             done(std::move(outcome));
         });
@@ -99,7 +104,10 @@ ChainRun runChain(StartupChain& chain, ObservingTransport& transport)
     const auto deadline = start + std::chrono::seconds(30);
     while (!chain.finished() && Clock::now() < deadline) {
         std::this_thread::sleep_for(kPausePerFrame);
-        ++g_framesStarted;
+        {
+            std::lock_guard frameStart(g_frameStartMutex);
+            ++g_framesStarted;
+        }
         director.mainLoop(kFrame);
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -166,6 +174,7 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
     state.counters["chain_to_raw_ratio"] = chainSeconds / rawSeconds;
     state.counters["frames_per_chain"] = static_cast<double>(frames) / iterations;
     state.counters["arrival_to_handled_frames"] = static_cast<double>(worstDistance);
+    state.SetLabel("aim: chain_to_raw_ratio <= 1.3, arrival_to_handled_frames <= 1");
 }
 
 } // namespace
