@@ -119,7 +119,8 @@ void NetManager::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
     // The body becomes the text in place: zero bytes, which would cut a C
     // string short, are dropped, and one ends it.
     std::vector<char> text = response->takeResponseData();
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    if (!text.empty() && std::memchr(text.data(), '\0', text.size()))
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     text.push_back('\0');
     if (delegate)
         delegate->onSuccess(text.data());

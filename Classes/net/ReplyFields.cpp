@@ -82,3 +82,8 @@ std::string ReplyFields::textAt(const Json::Value& array, unsigned index)
     const Json::Value& value = array[index];
     return value.isString() ? validText(value) : std::string();
 }
+
+std::string ReplyFields::textIn(const Json::Value& element)
+{
+    return element.isString() ? validText(element) : std::string();
+}

@@ -4,8 +4,17 @@ namespace engine {
 
 void TaskQueue::post(std::function<void()> task)
 {
-    std::lock_guard lock(m_mutex);
-    m_tasks.push_back(std::move(task));
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    m_posted.notify_all();
+}
+
+bool TaskQueue::waitForTask(std::chrono::microseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_posted.wait_for(lock, limit, [this] { return !m_tasks.empty(); });
 }
 
 size_t TaskQueue::runPending()

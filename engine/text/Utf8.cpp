@@ -66,6 +66,11 @@ std::string toValidUtf8(std::string_view text)
     size_t i = 0;
     size_t keptFrom = 0;
     while (i < size) {
+        // Runs of ASCII, the common case beside Hangul, skip the decoder.
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t value = 0;
         const size_t length = sequenceAt(bytes, size, i, value);
         if (length) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,42 +99,68 @@ bool typeInto(DriverClient& game, const char* editBoxImage, const std::string& t
            game.send("editEnd", object({{"action", endAction}}))["ok"].asBool();
 }
 
-double multiplayerPeakMiB()
+// The peak, or -1 with `failedStep` saying which step did not come off.
+double multiplayerPeakMiB(std::string& failedStep)
 {
     DevStack stack(kMultiSettings);
-    if (!stack.started())
+    if (!stack.started()) {
+        failedStep = "the dev stack did not start";
         return -1;
+    }
     DriverClient game({"--server", stack.baseUrl(), "--realtime-a", stack.realtimeA(), "--realtime-b",
                        stack.realtimeB(), "--member-id", "bench-memory-" + std::to_string(::getpid())});
     const auto textShown = [](const std::string& text) { return object({{"node", object({{"text", text}})}}); };
-    bool ok = game.waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout) &&
-              tap(game, object({{"image", "images/main/main_start_btn2_n.png"}})) &&
-              game.waitFor(object({{"screen", 1002}}), kScreenTimeout) &&
-              typeInto(game, "images/main/main_login_nickname_bg.png", "메모리측정", "done") &&
-              tap(game, object({{"image", "images/main/main_login_btn_n.png"}})) &&
-              game.waitFor(object({{"scene", 6001}, {"screen", 6001}}), kScreenTimeout) &&
-              typeInto(game, "images/multi/multi_editbox_bg.png", "안녕하세요", "return") &&
-              game.waitFor(textShown("메모리측정 : 안녕하세요"), kScreenTimeout) &&
-              tap(game, object({{"image", "images/multi/multi_wait_start_n.png"}})) &&
-              game.waitFor(object({{"screen", 6006}}), kScreenTimeout);
-    // What follows the match (the race and its podium where the game has
-    // them) runs for a minute of game time, then the player is back at the menu.
-    for (int i = 0; ok && i < 60; ++i)
-        game.send("step", object({{"seconds", 1.0}}));
-    if (!ok)
-        return -1;
+    const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
+        {"the main menu", [&] { return game.waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout); }},
+        {"the nickname box", [&] {
+             return tap(game, object({{"image", "images/main/main_start_btn2_n.png"}})) &&
+                    game.waitFor(object({{"screen", 1002}}), kScreenTimeout);
+         }},
+        {"the waiting room", [&] {
+             return typeInto(game, "images/main/main_login_nickname_bg.png", "메모리측정", "done") &&
+                    tap(game, object({{"image", "images/main/main_login_btn_n.png"}})) &&
+                    game.waitFor(object({{"scene", 6001}, {"screen", 6001}}), kScreenTimeout) &&
+                    game.waitFor(textShown("[입장] [메모리측정]님께서 입장하였습니다"), kScreenTimeout);
+         }},
+        {"a chat line", [&] {
+             return typeInto(game, "images/multi/multi_editbox_bg.png", "안녕하세요", "return") &&
+                    game.waitFor(textShown("메모리측정 : 안녕하세요"), kScreenTimeout);
+         }},
+        {"a match filled by bots", [&] {
+             return tap(game, object({{"image", "images/multi/multi_wait_start_n.png"}})) &&
+                    game.waitFor(object({{"screen", 6006}}), kScreenTimeout);
+         }},
+        // What follows the match (the race and its podium where the game
+        // has them) runs for a minute of game time.
+        {"a minute after the match", [&] {
+             for (int i = 0; i < 60; ++i)
+                 if (!game.send("step", object({{"seconds", 1.0}}))["ok"].asBool())
+                     return false;
+             return true;
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        if (!step()) {
+            failedStep = std::string("the multiplayer road stopped before ") + name;
+            return -1;
+        }
+    }
     const double peak = peakResidentMiB(game.pid());
     game.send("quit");
-    return game.waitForExit(10) == 0 ? peak : -1;
+    if (game.waitForExit(10) != 0) {
+        failedStep = "the program did not end well";
+        return -1;
+    }
+    return peak;
 }
 
-void report(benchmark::State& state, double peakMiB)
+void report(benchmark::State& state, double peakMiB, const std::string& failure)
 {
     state.counters["peak_rss_mib"] = peakMiB;
     state.counters["ceiling_mib"] = kCeilingMiB;
     state.SetLabel("aim: peak_rss_mib <= 48");
     if (peakMiB < 0) {
-        state.SkipWithError("the run did not reach its screens");
+        state.SkipWithError(failure.c_str());
         g_overCeiling = true;
     } else if (peakMiB > kCeilingMiB) {
         char message[96];
@@ -148,15 +175,16 @@ void BM_PeakMemoryOfTheSinglePlayerDemo(benchmark::State& state)
     double peak = -1;
     for (auto _ : state)
         peak = demoPeakMiB();
-    report(state, peak);
+    report(state, peak, "the demo did not play through");
 }
 
 void BM_PeakMemoryOfTheMultiplayerRoad(benchmark::State& state)
 {
     double peak = -1;
+    std::string failure;
     for (auto _ : state)
-        peak = multiplayerPeakMiB();
-    report(state, peak);
+        peak = multiplayerPeakMiB(failure);
+    report(state, peak, failure);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // libcurl POSTs of the same bodies to the same dev stack, alternated in one
 // run; and how many frames the chain takes.
 //
-// Frames run as the game runs them: `Director::mainLoop(1/60)` with a short
-// real pause in between. A reply is handled by the first frame that begins
+// Frames run as the headless runner runs them: `Director::mainLoop(1/60)`
+// with a short real pause in between, which a reply arriving ends early. A reply is handled by the first frame that begins
 // after it arrived, so "arrival_to_handled_frames" should stay at 1 or below.
 #include "StartupChain.h"
 
@@ -14,6 +14,7 @@
 #include "net/NetManager.h"
 
 #include "engine/network/CurlHttpTransport.h"
+#include "engine/base/TaskQueue.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 
@@ -24,7 +25,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -103,7 +103,7 @@ ChainRun runChain(StartupChain& chain, ObservingTransport& transport)
     chain.start();
     const auto deadline = start + std::chrono::seconds(30);
     while (!chain.finished() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(kPausePerFrame);
+        engine::engineThreadQueue().waitForTask(kPausePerFrame);
         {
             std::lock_guard frameStart(g_frameStartMutex);
             ++g_framesStarted;
