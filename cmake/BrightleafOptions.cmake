@@ -28,7 +28,9 @@ if(BRIGHTLEAF_THREAD_SANITIZE)
     if(BRIGHTLEAF_SANITIZE)
         message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer cannot share a build")
     endif()
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # Asio's io_context uses std::atomic_thread_fence, which ThreadSanitizer
+    # does not model; g++ says so on every file that includes it.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
     add_link_options(-fsanitize=thread)
 endif()
 

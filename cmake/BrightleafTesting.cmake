@@ -19,7 +19,8 @@ set(BRIGHTLEAF_TEST_TIMEOUT 120 CACHE STRING "Seconds a single test case may tak
 # What a test or a benchmark executable gets from the options both take.
 function(bl_configure_test_target target)
     cmake_parse_arguments(ARG "ASSETS;DEV_STACK" "" "LIBS;DEFINITIONS;DEPENDS" ${ARGN})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Threads::Threads)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/SystemFontsForTests.cpp")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} platform_fonts Threads::Threads)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
     if(ARG_DEPENDS)

@@ -8,12 +8,14 @@
 #include "multi/KDSocketIO.h"
 #include "net/NetManager.h"
 #include "platform/LaunchOptions.h"
+#include "platform/fonts/SystemFonts.h"
 #include "platform/headless/EngineControls.h"
 #include "platform/headless/WidgetGallery.h"
 
 GameLauncher::GameLauncher(const LaunchOptions& options)
     : m_engine({ options.assetRoot, options.dataDir, nullptr })
 {
+    installSystemFonts();
     const engine::FileUtils& files = engine::FileUtils::getInstance();
     NetManager::setBaseUrl(options.server);
     KDSocketIO::setServerAddresses(options.realtimeA, options.realtimeB);

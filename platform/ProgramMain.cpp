@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <optional>
 
@@ -30,9 +31,7 @@ int serveDriver(Driver& driver, LineChannel& channel)
     return 0;
 }
 
-} // namespace
-
-int brightleafMain(int argc, char** argv, OpenWindow openWindow)
+int run(int argc, char** argv, OpenWindow openWindow)
 {
     const auto parsed = parseLaunchOptions(argc, argv, [](const char* name) { return std::getenv(name); });
     if (const auto* error = std::get_if<std::string>(&parsed)) {
@@ -79,4 +78,18 @@ int brightleafMain(int argc, char** argv, OpenWindow openWindow)
     }
     const auto channel = makeStdioChannel();
     return serveDriver(driver, *channel);
+}
+
+} // namespace
+
+int brightleafMain(int argc, char** argv, OpenWindow openWindow)
+{
+    // What is handled below here ends in an orderly exit; only running out
+    // of memory can still throw, and it ends the program with a message.
+    try {
+        return run(argc, argv, openWindow);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "brightleaf: %s\n", error.what());
+        return 1;
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/KDUtils.h"
 #include "app/SceneTags.h"
 #include "multi/KDSocketIO.h"
+#include "multi/MultiGameScene.h"
 #include "multi/MultiWaitingScene.h"
 #include "net/GameStores.h"
 #include "start/IntroScene.h"
@@ -60,8 +61,8 @@ void AppDelegate::applicationWillEnterForeground()
 
     if (auto* room = dynamic_cast<MultiWaitingScene*>(runningSceneLayer(kTagMultiWaitingScene)))
         room->startActionPauseFalse();
-    // The multiplayer game resumes its own animations once that screen
-    // exists (its layer carries the tag 7001).
+    if (auto* race = dynamic_cast<MultiGameScene*>(runningSceneLayer(kTagMultiGameScene)))
+        race->startActionPauseFalse();
 }
 
 void AppDelegate::releaseGameState()

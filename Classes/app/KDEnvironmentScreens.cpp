@@ -8,6 +8,7 @@
 #include "coins/InAppLayer.h"
 #include "coins/KDOfferwallLayer.h"
 #include "coins/OfferLayer.h"
+#include "multi/MultiGameScene.h"
 #include "multi/MultiWaitingScene.h"
 #include "single/GameScene.h"
 #include "single/ResultScene.h"
@@ -180,6 +181,22 @@ void KDEnvironment::backPressed()
         if (auto* room = dynamic_cast<MultiWaitingScene*>(mainLayer(kTagMultiWaitingScene)))
             room->hideFriendInvi();
         return;
+    case 7001:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->showPopupMainCall();
+        return;
+    case 7004:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->exitGame();
+        return;
+    case 7005:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->resultDoneBtnCallBack(nullptr);
+        return;
+    case 7006:
+        if (auto* race = dynamic_cast<MultiGameScene*>(mainLayer(kTagMultiGameScene)))
+            race->onKDPopupCancel(MultiGameScene::kLeavePopupTag);
+        return;
 
     // The coin layers close as their close buttons would, also over the
     // waiting room and the multiplayer game.
@@ -192,12 +209,6 @@ void KDEnvironment::backPressed()
     case 6003: closeShopOn(kTagMultiWaitingScene); return;
     case 7003: closeShopOn(kTagMultiGameScene); return;
 
-    // Rows wired as their screens join the game: the multiplayer game. Until
-    // then the press changes nothing.
-    case 7001:
-    case 7004:
-    case 7005:
-    case 7006:
     default:
         return;
     }

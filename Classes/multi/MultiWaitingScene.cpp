@@ -7,8 +7,11 @@
 #include "app/KDEnvironment.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 #include "multi/FriendInviteLayer.h"
 #include "multi/KDSocketIO.h"
+#include "multi/MultiGameScene.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 #include "net/ReplyFields.h"
@@ -676,9 +679,8 @@ void MultiWaitingScene::runCountdown()
 void MultiWaitingScene::gaemStart()
 {
     // The connection stays open and keeps this room as its delegate until
-    // the game scene takes it over. The race scene opens here once it is in
-    // the game; until then a formed match ends back in the main menu.
-    engine::Director::getInstance().replaceScene(MainScene::createScene());
+    // the game scene takes it over.
+    engine::Director::getInstance().replaceScene(MultiGameScene::createScene());
 }
 
 // --- Coins ---
@@ -688,28 +690,43 @@ void MultiWaitingScene::updateCoin()
     m_coinLabel->setString(coinText());
 }
 
-// The free-coin layer and the coin shop arrive with the coin screens; until
-// then the buttons only answer with the click.
 void MultiWaitingScene::inAppBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_inAppLayer = InAppLayer::openOn(this, this, this, 6003, m_inAppLayer, kOverlayZOrder);
 }
 
 void MultiWaitingScene::freeBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_offerLayer = OfferLayer::openOn(this, this, this, 6002, m_offerLayer, kOverlayZOrder);
+}
+
+void MultiWaitingScene::onOfferLayerClose()
+{
+    m_offerLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
+    KDEnvironment::JniOfferWallPointCheck();
+}
+
+void MultiWaitingScene::onInAppLayerClose()
+{
+    m_inAppLayer = nullptr;
+    buttonEnable();
+    KDEnvironment::getInstance()->setCurSceneScreen(kScreenCode);
 }
 
 void MultiWaitingScene::removeCoinLayers()
 {
-    // By class, so that whichever coin layer is open goes without the room
-    // keeping a pointer that could outlive it.
-    std::vector<engine::Node*> coinLayers;
-    for (engine::Node* child : getChildren())
-        if (child->getClassName() == "OfferLayer" || child->getClassName() == "InAppLayer")
-            coinLayers.push_back(child);
-    for (engine::Node* layer : coinLayers)
-        layer->removeFromParent();
+    if (m_offerLayer) {
+        m_offerLayer->removeFromParent();
+        m_offerLayer = nullptr;
+    }
+    if (m_inAppLayer) {
+        m_inAppLayer->removeFromParent();
+        m_inAppLayer = nullptr;
+    }
 }
 
 // --- The connection's end ---

@@ -2,6 +2,9 @@
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDMainLayer.h"
+#include "coins/InAppLayerDelegate.h"
+#include "coins/KDCoinDisplay.h"
+#include "coins/OfferLayerDelegate.h"
 #include "multi/FriendInviteLayerDelegate.h"
 #include "multi/KDSocketIODelegate.h"
 #include "widgets/KDPopupDelegate.h"
@@ -29,7 +32,9 @@ class Sprite;
 } // namespace engine
 
 class FriendInviteLayer;
+class InAppLayer;
 class KDPopup;
+class OfferLayer;
 class KDSocketIO;
 
 // The multiplayer lobby. On entry it connects to the realtime server and
@@ -44,6 +49,9 @@ class KDSocketIO;
 // MultiWaitingSceneInvite.cpp the friend invitations of both sides.
 class MultiWaitingScene : public KDMainLayer,
                           public KDButtonSwitchable,
+                          public KDCoinDisplay,
+                          public OfferLayerDelegate,
+                          public InAppLayerDelegate,
                           public KDSocketIODelegate,
                           public engine::EditBoxDelegate,
                           public KDPopupDelegate,
@@ -96,7 +104,7 @@ public:
     void showMatchingScreen(const Json::Value& value);
     void gaemStart();
     void callMain();
-    void updateCoin();
+    void updateCoin() override;
     void showPopupServerClose();
     void showPopupServerCloseTimeOut();
     void startActionPauseFalse();
@@ -123,6 +131,9 @@ public:
 
     void editBoxTextChanged(engine::EditBox* box, const std::string& text) override;
     void editBoxEditingDidEndWithAction(engine::EditBox* box, engine::EditBoxEndAction action) override;
+
+    void onOfferLayerClose() override;
+    void onInAppLayerClose() override;
 
     void onKDPopupOk(int tag) override;
     void onKDPopupCancel(int tag) override;
@@ -151,6 +162,8 @@ public:
     engine::Menu* getInvitePanelMenu() const { return m_invitePanelMenu; }
     engine::Sprite* getTimeBar() const { return m_timeBar; }
     KDPopup* getPopup() const { return m_popup; }
+    OfferLayer* getOfferLayer() const { return m_offerLayer; }
+    InAppLayer* getInAppLayer() const { return m_inAppLayer; }
     KDSocketIO* getConnection() const { return m_socketIO; }
 
 protected:
@@ -191,6 +204,8 @@ private:
     std::string m_typedText;
     std::deque<engine::Label*> m_chatLines; // children of the chat view, oldest first
     KDPopup* m_popup = nullptr;             // not owned; a child of this layer until it answers or is removed
+    OfferLayer* m_offerLayer = nullptr;     // not owned; a child of this layer while open
+    InAppLayer* m_inAppLayer = nullptr;     // not owned; a child of this layer while open
     FriendInviteLayer* m_friendInviteLayer = nullptr; // retained while held
 
     // The invitation panel of the invited side; children of this layer.

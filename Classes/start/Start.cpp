@@ -13,6 +13,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/ui/Menu.h"
+#include "engine/scene/ui/EditBox.h"
 #include "engine/scene/ui/MenuItem.h"
 #include "engine/services/UserDefault.h"
 
@@ -63,16 +64,42 @@ int rotationIndex(const engine::RefVector<AppsADSInfoItem>& list, const char* fi
     return cnt;
 }
 
-// Server text keeps to its area: a label larger than the room it has is
-// scaled down until it fits.
-void fitLabel(engine::Label* label, float maxWidth, float maxHeight)
+// Server text keeps to its area: a label too large for its room is scaled
+// down, but not below a readable size; what still does not fit is cut at a
+// character and ends in an ellipsis.
+constexpr float kMinTextScale = 0.6f;
+// More than this never fits a popup at the smallest scale; longer texts are
+// cut here first, so the search below lays out little.
+constexpr int kMaxFittedCharacters = 1000;
+
+float scaleToFit(engine::Size size, float maxWidth, float maxHeight)
 {
-    const engine::Size size = label->getContentSize();
     float scale = 1;
     if (size.width > maxWidth && size.width > 0)
         scale = std::min(scale, maxWidth / size.width);
     if (size.height > maxHeight && size.height > 0)
         scale = std::min(scale, maxHeight / size.height);
+    return scale;
+}
+
+void fitLabel(engine::Label* label, float maxWidth, float maxHeight)
+{
+    float scale = scaleToFit(label->getContentSize(), maxWidth, maxHeight);
+    if (scale < kMinTextScale) {
+        const std::string text = label->getString();
+        int fits = 0;
+        int tooLong = static_cast<int>(std::min<size_t>(engine::utf8Length(text), kMaxFittedCharacters)) + 1;
+        while (tooLong - fits > 1) {
+            const int middle = fits + (tooLong - fits) / 2;
+            label->setString(engine::truncateUtf8(text, middle) + "…");
+            if (scaleToFit(label->getContentSize(), maxWidth, maxHeight) >= kMinTextScale)
+                fits = middle;
+            else
+                tooLong = middle;
+        }
+        label->setString(engine::truncateUtf8(text, fits) + "…");
+        scale = std::max(kMinTextScale, scaleToFit(label->getContentSize(), maxWidth, maxHeight));
+    }
     label->setScale(scale);
 }
 
@@ -125,6 +152,14 @@ Start* Start::create()
     return engine::finishCreate(node, node->init());
 }
 
+bool Start::init()
+{
+    if (!engine::Node::init())
+        return false;
+    setClassName("Start");
+    return true;
+}
+
 Start::~Start()
 {
     if (m_noticeEntry)
@@ -135,7 +170,6 @@ Start::~Start()
 
 void Start::start()
 {
-    setClassName("Start");
     noticePopup();
     isUpdate();
     noticeImagePopup();

@@ -30,6 +30,7 @@ public:
 
     static Start* create();
     ~Start() override;
+    bool init() override;
 
     // Not owned; the owner outlives the popups. May stay null.
     void setDelegate(StartDelegate* delegate) { m_delegate = delegate; }

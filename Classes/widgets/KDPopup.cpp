@@ -86,7 +86,7 @@ engine::Sprite* KDPopup::buildPanel(const std::string& title, const std::string&
     return panel;
 }
 
-void KDPopup::show(std::string title, std::string message, std::string leftLabel, std::string rightLabel,
+void KDPopup::show(const std::string& title, const std::string& message, const std::string& leftLabel, const std::string& rightLabel,
                    KDPopupDelegate* delegate, int tag)
 {
     engine::Sprite* panel = buildPanel(title, message, delegate, tag);
@@ -110,7 +110,7 @@ void KDPopup::show(std::string title, std::string message, std::string leftLabel
     addButtonLabel(right, rightLabel);
 }
 
-void KDPopup::show(std::string title, std::string message, std::string buttonLabel, KDPopupDelegate* delegate, int tag)
+void KDPopup::show(const std::string& title, const std::string& message, const std::string& buttonLabel, KDPopupDelegate* delegate, int tag)
 {
     engine::Sprite* panel = buildPanel(title, message, delegate, tag);
 

@@ -22,10 +22,10 @@ public:
     bool init() override;
 
     // Two buttons: left answers onKDPopupCancel, right answers onKDPopupOk.
-    void show(std::string title, std::string message, std::string leftLabel, std::string rightLabel,
+    void show(const std::string& title, const std::string& message, const std::string& leftLabel, const std::string& rightLabel,
               KDPopupDelegate* delegate, int tag);
     // One button, answered by onKDPopupDone.
-    void show(std::string title, std::string message, std::string buttonLabel, KDPopupDelegate* delegate, int tag);
+    void show(const std::string& title, const std::string& message, const std::string& buttonLabel, KDPopupDelegate* delegate, int tag);
 
     void leftBtnCallBack(engine::Ref* sender);
     void rightBtnCallBack(engine::Ref* sender);

@@ -59,11 +59,11 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const
     if (path.empty() || path.front() == '/')
         return path;
     std::error_code error;
-    const std::string inAssets = m_assetRoot + path;
+    std::string inAssets = m_assetRoot + path;
     if (std::filesystem::is_regular_file(inAssets, error))
         return inAssets;
     if (!m_writablePath.empty()) {
-        const std::string inWritable = m_writablePath + path;
+        std::string inWritable = m_writablePath + path;
         if (std::filesystem::is_regular_file(inWritable, error))
             return inWritable;
     }

@@ -62,6 +62,15 @@ PictureWorker::~PictureWorker()
     delete m_state;
 }
 
+bool PictureWorker::busy()
+{
+    std::lock_guard instanceLock(g_instanceMutex);
+    if (!g_instance)
+        return false;
+    std::lock_guard lock(g_instance->m_state->mutex);
+    return !g_instance->m_state->jobs.empty() || g_instance->m_state->busy;
+}
+
 void PictureWorker::post(std::function<void()> job)
 {
     {

@@ -22,6 +22,10 @@ public:
 
     void post(std::function<void()> job);
 
+    // True while a job is queued or running (false when there is no worker).
+    // The driver's `idle` condition reads it; it never blocks.
+    static bool busy();
+
     // Blocks until every job posted so far has run. For tests and tools only:
     // the engine thread never waits on pictures.
     void waitUntilIdle();

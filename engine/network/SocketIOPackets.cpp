@@ -70,8 +70,13 @@ std::optional<Json::Value> parseJson(std::string_view text)
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors))
+            return std::nullopt;
+    } catch (const std::exception&) {
+        // JsonCpp throws past its nesting limit: a server's packet must not end the game.
         return std::nullopt;
+    }
     return value;
 }
 

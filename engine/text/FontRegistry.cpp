@@ -8,20 +8,16 @@ namespace engine {
 
 namespace {
 
-struct FallbackFace {
-    const char* fontName;
-    const char* systemFile;
+struct SystemFaces {
+    std::string systemFont;
+    std::vector<FontRegistry::SystemFace> faces;
 };
 
-// Rounded and bold faces stand in for the display fonts, the plain Gothic for
-// the system font; each game name gets a face of its own so screens keep their
-// contrast between titles and body text.
-constexpr FallbackFace kFallbacks[] = {
-    {"fonts/BMJUA_ttf.ttf", "NanumSquareRoundB.ttf"},
-    {"fonts/BM-HANNA.ttf", "NanumGothicBold.ttf"},
-    {"fonts/TmonMonsori.ttf", "NanumSquareB.ttf"},
-};
-constexpr const char* kSystemFont = "NanumGothic.ttf";
+SystemFaces& systemFaces()
+{
+    static SystemFaces faces;
+    return faces;
+}
 
 bool isFile(const std::string& path)
 {
@@ -31,27 +27,24 @@ bool isFile(const std::string& path)
 
 } // namespace
 
-std::string FontRegistry::systemFontDirectory()
+void FontRegistry::setSystemFaces(std::string systemFont, std::vector<SystemFace> faces)
 {
-    return "/usr/share/fonts/truetype/nanum/";
+    systemFaces() = SystemFaces{std::move(systemFont), std::move(faces)};
 }
 
 std::string FontRegistry::resolve(const std::string& fontName)
 {
+    const SystemFaces& system = systemFaces();
     if (!fontName.empty()) {
-        const std::string shipped = FileUtils::getInstance().fullPathForFilename(fontName);
+        std::string shipped = FileUtils::getInstance().fullPathForFilename(fontName);
         if (isFile(shipped))
             return shipped;
-        for (const FallbackFace& fallback : kFallbacks) {
-            if (fontName == fallback.fontName) {
-                const std::string system = systemFontDirectory() + fallback.systemFile;
-                if (isFile(system))
-                    return system;
-            }
+        for (const SystemFace& face : system.faces) {
+            if (fontName == face.fontName && isFile(face.path))
+                return face.path;
         }
     }
-    const std::string system = systemFontDirectory() + kSystemFont;
-    return isFile(system) ? system : std::string();
+    return isFile(system.systemFont) ? system.systemFont : std::string();
 }
 
 } // namespace engine

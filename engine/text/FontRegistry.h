@@ -1,17 +1,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine {
 
-// Where the game's font names are found. The game names three display fonts
-// ("fonts/BMJUA_ttf.ttf", "fonts/BM-HANNA.ttf", "fonts/TmonMonsori.ttf") and
-// the system font (an empty name). A named file under the asset root wins;
-// otherwise each name has a Korean face of the system's Nanum family, and any
-// other name gets the system font.
+// Where the game's font names are found. A named file under the asset root
+// wins; otherwise the platform's face for that name, and for any other name
+// (also the empty one, the system font) the platform's system font. The
+// platform says which faces it has once at start-up (`setSystemFaces`).
 class FontRegistry {
 public:
-    static std::string systemFontDirectory();
+    struct SystemFace {
+        std::string fontName; // as the game names it: "fonts/BM-HANNA.ttf"
+        std::string path;     // the file that stands in for it
+    };
+
+    static void setSystemFaces(std::string systemFont, std::vector<SystemFace> faces);
     // The font file to open for `fontName`; empty when not even the system font exists.
     static std::string resolve(const std::string& fontName);
 };

@@ -2,6 +2,7 @@
 
 #include "app/KDEnvironment.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/image/PictureWorker.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Node.h"
 #include "platform/headless/DriverArgs.h"
@@ -180,7 +181,10 @@ bool Driver::conditionHolds(const Json::Value& condition)
         } else if (key == "idle") {
             if (!value.isBool())
                 throw DriverError{"condition 'idle' takes true or false"};
+            // A downloaded picture is decoded on a worker after its reply, and
+            // its result waits in the engine queue for the next frame.
             const bool idle = engine::HttpClient::getInstance()->requestsInFlight() == 0 &&
+                              !engine::PictureWorker::busy() && engine::engineThreadQueue().pendingCount() == 0 &&
                               !EngineControls::actionsRunning();
             holds = holds && idle == value.asBool();
         } else {

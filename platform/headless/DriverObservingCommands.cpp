@@ -49,6 +49,15 @@ Json::Value member()
     return out;
 }
 
+Json::Value playerEntry(const MultiGameInfoItem& item)
+{
+    Json::Value player(Json::objectValue);
+    player["name"] = item.Name;
+    player["score"] = item.Score;
+    player["correct"] = item.CorrectCount;
+    return player;
+}
+
 Json::Value multi()
 {
     Json::Value out(Json::objectValue);
@@ -57,15 +66,15 @@ Json::Value multi()
     out["QuizNumSub"] = MultiGameInfo::QuizNumSub;
     out["IsPVP"] = MultiGameInfo::IsPVP;
     Json::Value players(Json::arrayValue);
-    for (size_t i = 0; i < MultiGameInfo::PlayerListVector.size(); ++i) {
-        const MultiGameInfoItem* item = MultiGameInfo::PlayerListVector.at(i);
-        Json::Value player(Json::objectValue);
-        player["name"] = item->Name;
-        player["score"] = item->Score;
-        player["correct"] = item->CorrectCount;
-        players.append(player);
-    }
+    for (size_t i = 0; i < MultiGameInfo::PlayerListVector.size(); ++i)
+        players.append(playerEntry(*MultiGameInfo::PlayerListVector.at(i)));
     out["players"] = players;
+    // The race empties the display list once its board is up; the players
+    // stay in the map, by name, until they leave.
+    Json::Value byName(Json::arrayValue);
+    for (const auto& entry : MultiGameInfo::PlayerList)
+        byName.append(playerEntry(*entry.second));
+    out["playerList"] = byName;
     return out;
 }
 

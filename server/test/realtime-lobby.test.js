@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startRealtime, memoryServices, membersNamed, enterAll, encodeId } from './realtime/harness.js';
+import { startRealtime, memoryServices, membersNamed, enterAll, matchAll, encodeId } from './realtime/harness.js';
 
 const NAMES = ['하늘', '바다', '구름', '별빛'];
 
@@ -177,4 +177,18 @@ test('with bots on, a bot greets a person who enters, and only that person', asy
   await new Promise((r) => setTimeout(r, 100));
   await a.sync();
   assert.deepEqual(a.take('wrM'), []);
+});
+
+test('the chat rate limit holds in a match as well', async (t) => {
+  const rt = await startRealtime({
+    services: memoryServices(membersNamed(['하늘', '바다'])),
+    settings: { chatBurstLines: 2, chatLinesPerSecond: 0.01 },
+  });
+  t.after(() => rt.close());
+  const [a, b] = [await rt.player('하늘'), await rt.player('바다')];
+  await enterAll([a, b]);
+  await matchAll([a, b]);
+  for (let i = 1; i <= 5; i++) a.send('gC', { m: `줄${i}` });
+  await new Promise((r) => setTimeout(r, 150));
+  assert.deepEqual(b.take('gC'), ['하늘 : 줄1', '하늘 : 줄2']);
 });

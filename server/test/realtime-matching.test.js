@@ -104,3 +104,34 @@ test('with bots on, a lone player races bots through a whole match', async (t) =
   assert.deepEqual(services.calls.addScore, []);
   me.send('eR');
 });
+
+test('with bots on, two people are matched with two bots, and the match ends when both have left', async (t) => {
+  const lines = [];
+  const rt = await startRealtime({
+    services: memoryServices(membersNamed(NAMES)),
+    settings: { matchWaitSeconds: 0.05, bots: { enabled: true, fillAfterSeconds: 60, answerDelayMinSeconds: 30 } },
+    log: (line) => lines.push(String(line)),
+  });
+  t.after(() => rt.close());
+  const [a, b] = await Promise.all(NAMES.slice(0, 2).map((n) => rt.player(n)));
+  await enterAll([a, b]);
+  for (const p of [a, b]) p.send('joinGameRoom', { n: p.nickname, s: 0 });
+  const md = await a.waitFor('md');
+  assert.deepEqual(await b.waitFor('md'), md);
+  const names = rows(md).map(([n]) => n);
+  assert.equal(names.length, 4);
+  assert.equal(new Set(names).size, 4);
+  assert.ok(names.includes('하늘') && names.includes('바다'));
+
+  // One person leaving mid-race leaves the other racing the bots; nobody is left alone.
+  b.send('eG');
+  assert.deepEqual(await a.waitFor('gL'), { n: '바다' });
+  await a.sync({ inMatch: true });
+  assert.deepEqual(a.take('gE'), []);
+  assert.ok(!lines.some((l) => / ended$/.test(l)), lines.join('\n'));
+  a.send('eG');
+  for (let waited = 0; waited < 2000 && !lines.some((l) => / ended$/.test(l)); waited += 10) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  assert.ok(lines.some((l) => /match \d+ ended$/.test(l)), lines.join('\n'));
+});

@@ -4,7 +4,7 @@
 #include "app/KDButtonSwitchable.h"
 #include "app/KDEnvironment.h"
 #include "app/NativeCallbacks.h"
-#include "app/RecordingJavaActivity.h"
+#include "support/RecordingActivity.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -52,7 +52,7 @@ protected:
     }
 
     KDEnvironment* env() { return KDEnvironment::getInstance(); }
-    RecordingJavaActivity java;
+    RecordingActivity java;
 };
 
 TEST_F(KDEnvironmentScreensTest, BackKeyOfEveryScreenCode)

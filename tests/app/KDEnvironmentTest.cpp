@@ -4,7 +4,7 @@
 #include "app/KDEnvironment.h"
 #include "app/KDEnvironmentAlertDelegate.h"
 #include "app/NativeCallbacks.h"
-#include "app/RecordingJavaActivity.h"
+#include "support/RecordingActivity.h"
 
 #include "engine/services/AudioBackend.h"
 #include "engine/services/AudioEngine.h"
@@ -22,7 +22,7 @@ protected:
     void TearDown() override { KDEnvironment::releaseInstance(); }
 
     KDEnvironment* env() { return KDEnvironment::getInstance(); }
-    RecordingJavaActivity java;
+    RecordingActivity java;
 };
 
 struct RecordingAlertDelegate : KDEnvironmentAlertDelegate {

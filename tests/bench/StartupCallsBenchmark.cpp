@@ -1,28 +1,36 @@
-// The eight start-up calls through the request channel (the real call
-// classes, chained as the loading scene chains them) against eight plain
-// libcurl POSTs of the same bodies to the same dev stack, alternated in one
-// run; and how many frames the chain takes.
+// The loading scene's eight start-up calls, made by the real scene as the
+// game makes them (the application delegate runs it, the activity's
+// permission answer starts the chain, the main menu ends it), against eight
+// plain libcurl POSTs of the same bodies to the same dev stack, alternated in
+// one run; and how many frames the road to the main menu takes.
 //
 // Frames run as the headless runner runs them: `Director::mainLoop(1/60)`
-// with a short real pause in between, which a reply arriving ends early. A reply is handled by the first frame that begins
-// after it arrived, so "arrival_to_handled_frames" should stay at 1 or below.
-#include "StartupChain.h"
-
+// with a short real pause in between, which a reply arriving ends. A reply is handled by the first frame that begins
+// after it arrived, so "arrival_to_handled_frames" should stay at 1 or below;
+// it is read off the next call, which the handler of a reply sends.
 #include "support/DevStack.h"
 #include "support/RawFormPoster.h"
+#include "support/RecordingActivity.h"
 
+#include "app/AppDelegate.h"
+#include "app/NativeCallbacks.h"
+#include "app/SceneTags.h"
 #include "net/NetManager.h"
 
-#include "engine/network/CurlHttpTransport.h"
 #include "engine/base/TaskQueue.h"
-#include "engine/network/HttpClient.h"
+#include "engine/context/EngineContext.h"
+#include "engine/network/CurlHttpTransport.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -37,7 +45,16 @@ constexpr auto kPausePerFrame = std::chrono::microseconds(100);
 // Frames begun so far; a reply seen while frame k runs or during the pause
 // after it belongs to frame k + 1 at the latest.
 std::atomic<uint64_t> g_framesStarted{0};
+// Held while a frame's start is counted and while a reply's frame is read and
+// the reply queued, so a frame beginning in between cannot make a reply look
+// a frame later than it was.
 std::mutex g_frameStartMutex;
+
+void startFrame()
+{
+    std::lock_guard lock(g_frameStartMutex);
+    ++g_framesStarted;
+}
 
 // Passes every exchange to libcurl, writing down what was sent and the frame
 // in which each reply came back from the network.
@@ -46,20 +63,24 @@ public:
     struct Sent {
         std::string url;
         std::string body;
+        uint64_t frame = 0;       // in which the request went out
+        uint64_t replyFrame = 0;  // in which its reply came back from the network
     };
 
     void perform(engine::HttpExchange exchange, Completion done) override
     {
+        size_t index = 0;
         {
             std::lock_guard lock(m_mutex);
-            m_sent.push_back({exchange.url, std::string(exchange.body.begin(), exchange.body.end())});
+            index = m_sent.size();
+            m_sent.push_back({exchange.url, std::string(exchange.body.begin(), exchange.body.end()), g_framesStarted.load(), 0});
         }
-        m_curl.perform(std::move(exchange), [this, done = std::move(done)](engine::HttpOutcome outcome) {
-            // Reading the frame and queueing the reply are one step against
-            // a frame's start, so a frame beginning in between cannot make a
-            // reply look a frame later than it was.
+        m_curl.perform(std::move(exchange), [this, index, done = std::move(done)](engine::HttpOutcome outcome) {
             std::lock_guard frameStart(g_frameStartMutex);
-            m_arrivalFrame = g_framesStarted.load();
+            {
+                std::lock_guard lock(m_mutex);
+                m_sent[index].replyFrame = g_framesStarted.load();
+            }
             done(std::move(outcome));
         });
     }
@@ -74,13 +95,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_sent.clear();
     }
-    uint64_t arrivalFrame() const { return m_arrivalFrame; }
 
 private:
     engine::CurlHttpTransport m_curl;
     mutable std::mutex m_mutex;
     std::vector<Sent> m_sent;
-    std::atomic<uint64_t> m_arrivalFrame{0};
 };
 
 struct ChainRun {
@@ -90,29 +109,50 @@ struct ChainRun {
     bool ok = false;
 };
 
-ChainRun runChain(StartupChain& chain, ObservingTransport& transport)
+constexpr size_t kStartupCalls = 8;
+
+bool mainMenuRuns()
 {
-    engine::Director& director = engine::Director::getInstance();
+    const engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene && scene->getChildByTag(kTagMainScene);
+}
+
+// One launch, from the application delegate to the main menu, in an engine
+// context of its own as the launcher has; the transport (and the
+// connections it keeps alive) outlives it.
+ChainRun runLoadingScene(const std::shared_ptr<ObservingTransport>& transport, const std::string& dataDir)
+{
     ChainRun run;
-    chain.onReplyHandled = [&] {
-        const uint64_t distance = g_framesStarted.load() - transport.arrivalFrame();
-        run.worstArrivalToHandled = std::max(run.worstArrivalToHandled, distance);
-    };
+    transport->clearSent();
+    engine::EngineContext context({BRIGHTLEAF_ASSET_DIR, dataDir, transport});
+    RecordingActivity activity;
+    activity.strings["JniGetMemberID"] = "bench-member";
+    activity.strings["JniGetPackageName"] = "org.brightleaf.quiz";
+    activity.strings["JniGetVersion"] = "1"; // what the host reports; no forced update
+    engine::Director& director = engine::Director::getInstance();
+
     const uint64_t firstFrame = director.getFrameCount();
     const auto start = Clock::now();
-    chain.start();
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    startFrame();
+    director.mainLoop(kFrame);
+    NativeJniGameStart();
     const auto deadline = start + std::chrono::seconds(30);
-    while (!chain.finished() && Clock::now() < deadline) {
+    while (!mainMenuRuns() && Clock::now() < deadline) {
         engine::engineThreadQueue().waitForTask(kPausePerFrame);
-        {
-            std::lock_guard frameStart(g_frameStartMutex);
-            ++g_framesStarted;
-        }
+        startFrame();
         director.mainLoop(kFrame);
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.frames = director.getFrameCount() - firstFrame;
-    run.ok = chain.finished() && chain.failCode() == 0 && chain.repliesHandled() == 8;
+
+    const auto sent = transport->sent();
+    run.ok = mainMenuRuns() && sent.size() >= kStartupCalls;
+    for (size_t i = 1; run.ok && i < kStartupCalls; ++i)
+        run.worstArrivalToHandled = std::max(run.worstArrivalToHandled, sent[i].frame - sent[i - 1].replyFrame);
+    context.stop();
+    AppDelegate::releaseGameState();
     return run;
 }
 
@@ -135,17 +175,18 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
     }
     NetManager::setBaseUrl(stack.baseUrl());
     auto transport = std::make_shared<ObservingTransport>();
-    engine::HttpClient::getInstance()->setTransport(transport);
-    StartupChain chain("bench-member", "org.brightleaf.quiz");
+    const std::string dataDir = (std::filesystem::temp_directory_path() / ("bl-bench-" + std::to_string(::getpid()) + "/")).string();
+    std::filesystem::create_directories(dataDir);
     RawFormPoster poster;
 
-    // A first chain warms both sides (the member is created, connections
+    // A first launch warms both sides (the member is created, connections
     // opened) and records the eight requests the raw side replays.
-    if (!runChain(chain, *transport).ok) {
+    if (!runLoadingScene(transport, dataDir).ok) {
         state.SkipWithError("the start-up chain failed");
         return;
     }
-    const auto requests = transport->sent();
+    auto requests = transport->sent();
+    requests.resize(kStartupCalls);
     bool rawOk = true;
     runRaw(poster, requests, &rawOk);
 
@@ -155,7 +196,7 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
     uint64_t worstDistance = 0;
     bool chainOk = true;
     for (auto _ : state) {
-        const ChainRun run = runChain(chain, *transport);
+        const ChainRun run = runLoadingScene(transport, dataDir);
         chainOk = chainOk && run.ok;
         chainSeconds += run.seconds;
         frames += run.frames;
@@ -163,7 +204,7 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
         rawSeconds += runRaw(poster, requests, &rawOk);
         state.SetIterationTime(run.seconds);
     }
-    engine::HttpClient::getInstance()->setTransport(nullptr);
+    std::filesystem::remove_all(dataDir);
     if (!chainOk || !rawOk) {
         state.SkipWithError("a request failed during the run");
         return;

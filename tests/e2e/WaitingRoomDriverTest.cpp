@@ -114,8 +114,7 @@ protected:
     void enterRoom(Player& player, bool firstTime)
     {
         tap(*player, object({{"image", "images/main/main_start_btn2_n.png"}}));
-        if (!player->waitFor(object({{"screen", 1002}}), 5))
-            GTEST_SKIP() << "the nickname box, the road into the waiting room, is not in the game yet";
+        ASSERT_TRUE(player->waitFor(object({{"screen", 1002}}), kScreenTimeout)) << "no nickname box";
         if (firstTime) {
             typeInto(*player, "images/main/main_login_nickname_bg.png", player.nickname, "done");
             tap(*player, object({{"image", "images/main/main_login_btn_n.png"}}));
@@ -150,8 +149,6 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     Player a = startPlayer("사과나무");
     Player b = startPlayer("바다거북");
     ASSERT_NO_FATAL_FAILURE(enterRoom(a, true));
-    if (IsSkipped())
-        return;
     ASSERT_NO_FATAL_FAILURE(enterRoom(b, true));
     EXPECT_TRUE(a->waitFor(textShown("대기인원 : 2"), kScreenTimeout));
     EXPECT_TRUE(a->waitFor(textShown("[입장] [바다거북]님께서 입장하였습니다"), kScreenTimeout));
@@ -200,8 +197,16 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
         game.send("key", object({{"key", "back"}}));
         EXPECT_TRUE(game.waitFor(object({{"scene", 6001}, {"node", object({{"text", "2"}})}}), kScreenTimeout));
     }
-    // The match is formed; until the race scene is in the game it ends in the main menu,
-    // which asks once for a review after the first visit to the room.
+    // The match is formed and both race. A leaves with the back key and "확인"; B, left
+    // alone, is told the game is off and leaves with the back key. The main menu asks
+    // once for a review after the first visit to the room.
+    ASSERT_TRUE(a->waitFor(object({{"scene", 7001}}), kScreenTimeout));
+    ASSERT_TRUE(b->waitFor(object({{"scene", 7001}}), kScreenTimeout));
+    a->send("key", object({{"key", "back"}}));
+    ASSERT_TRUE(a->waitFor(object({{"screen", 7006}}), kScreenTimeout));
+    tap(*a, object({{"image", "images/popup_btn_right_n.png"}}));
+    ASSERT_TRUE(b->waitFor(object({{"screen", 7004}}), kScreenTimeout));
+    b->send("key", object({{"key", "back"}}));
     for (Player* player : {&a, &b}) {
         ASSERT_TRUE((**player).waitFor(object({{"scene", 1001}, {"node", object({{"text", "리뷰쓰기"}})}}), kScreenTimeout));
         tap(**player, object({{"type", "Label"}, {"text", "닫기"}}));
@@ -227,6 +232,11 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     ASSERT_EQ(players.size(), 4u);
     EXPECT_EQ(names(players).count("바다거북"), 1u);
     EXPECT_FALSE(state(*b)["multi"]["IsPVP"].asBool());
+    // The race against the bots follows; B leaves it for the main menu.
+    ASSERT_TRUE(b->waitFor(object({{"scene", 7001}}), kScreenTimeout));
+    b->send("key", object({{"key", "back"}}));
+    ASSERT_TRUE(b->waitFor(object({{"screen", 7006}}), kScreenTimeout));
+    tap(*b, object({{"image", "images/popup_btn_right_n.png"}}));
     EXPECT_TRUE(b->waitFor(object({{"scene", 1001}}), kScreenTimeout));
 
     for (Player* player : {&a, &b}) {

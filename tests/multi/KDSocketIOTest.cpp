@@ -6,6 +6,7 @@
 #include "app/KDBase64.h"
 #include "net/MemberInfo.h"
 #include "support/DevStack.h"
+#include "support/Pump.h"
 #include "support/RawFormPoster.h"
 #include "support/TestProcess.h"
 
@@ -26,24 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs what the network thread handed to the engine thread until `done`.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        engine::engineThreadQueue().runPending();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-}
-
-void pumpFor(std::chrono::milliseconds duration)
-{
-    pumpUntil([] { return false; }, duration);
-}
+using nettest::pumpFor;
+using nettest::pumpUntil;
 
 // Writes every callback down as one line: "connect", "message DATA",
 // "close", "error", "event NAME DATA".

@@ -8,11 +8,16 @@
 
 #include "app/AppDelegate.h"
 #include "app/SceneTags.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 #include "multi/FriendInviteLayer.h"
+#include "multi/MultiGameScene.h"
 #include "net/MultiGameInfo.h"
+#include "multi/MultiGameScene.h"
 #include "start/MainScene.h"
 #include "widgets/KDPopup.h"
 
+#include "engine/scene/Layer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/ui/Menu.h"
@@ -49,6 +54,15 @@ bool popupShows(const KDPopup* popup, const std::string& message)
             pending.push_back(child);
     }
     return false;
+}
+
+// The invitation panels on the room, the one sliding away included.
+int panelsIn(const MultiWaitingScene* room)
+{
+    int panels = 0;
+    for (engine::Node* child : room->getChildren())
+        panels += child->getChildByTag(MultiWaitingScene::kInvitePanelBoardTag) != nullptr;
+    return panels;
 }
 
 class MultiWaitingSceneTest : public WaitingRoomFixture {};
@@ -269,8 +283,10 @@ TEST_F(MultiWaitingSceneTest, TheCountdownIgnoresTheBackKeyAndTheGameFollowsThre
 
     h.advance(0.1f);
     EXPECT_EQ(room(), nullptr);
-    // Until the race scene is in the game, a formed match ends in the main menu.
-    EXPECT_NE(h.layer<MainScene>(kTagMainScene), nullptr);
+    // The race follows and takes the connection over.
+    auto* race = h.layer<MultiGameScene>(kTagMultiGameScene);
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(KDSocketIO::getInstance()->getDelegate(), race);
 }
 
 // --- Leaving and the connection's end ---
@@ -447,7 +463,7 @@ TEST_F(MultiWaitingSceneTest, TheInvitationPanelSlidesInThenItsBarRunsOutInAbout
     EXPECT_TRUE(r->getShopButton()->isEnabled());
     // It slides away and is gone from the room.
     h.advance(0.4f);
-    EXPECT_EQ(panel->getParent(), nullptr);
+    EXPECT_EQ(panelsIn(r), 0);
 }
 
 TEST_F(MultiWaitingSceneTest, ASecondInvitationReplacesTheFirstPanelAtOnce)
@@ -459,10 +475,7 @@ TEST_F(MultiWaitingSceneTest, ASecondInvitationReplacesTheFirstPanelAtOnce)
     deliver("fIR", R"({"n":"둘째"})");
     ASSERT_NE(r->getInvitePanel(), nullptr);
     EXPECT_EQ(r->getInvitePanel()->getName(), "둘째");
-    int panels = 0;
-    for (engine::Node* child : r->getChildren())
-        panels += child->getChildByTag(MultiWaitingScene::kInvitePanelBoardTag) != nullptr;
-    EXPECT_EQ(panels, 1);
+    EXPECT_EQ(panelsIn(r), 1);
 }
 
 TEST_F(MultiWaitingSceneTest, AnAcceptedInvitationThatIsNoLongerOpenReturnsTheRoom)
@@ -487,6 +500,80 @@ TEST_F(MultiWaitingSceneTest, AnAcceptedInvitationThatIsNoLongerOpenReturnsTheRo
         EXPECT_TRUE(r->getMenu()->isEnabled());
         EXPECT_EQ(screen(), 6001);
         EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
+        h.advance(3);
+    }
+}
+
+TEST_F(MultiWaitingSceneTest, AcceptingClosesWhateverIsOpenOverTheRoom)
+{
+    const struct {
+        const char* name;
+        void (MultiWaitingScene::*open)(engine::Ref*);
+        int screen;
+    } cases[] = {
+        {"coinShop", &MultiWaitingScene::inAppBtnCallBack, 6003},
+        {"freeCoins", &MultiWaitingScene::freeBtnCallBack, 6002},
+        {"invitationLayer", &MultiWaitingScene::friendInviBtnCallBack, 6005},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiWaitingScene* r = enterRoom();
+        joinLobby();
+        (r->*c.open)(nullptr);
+        EXPECT_EQ(screen(), c.screen);
+        EXPECT_FALSE(r->getMenu()->isEnabled());
+        deliver("fIR", R"({"n":"친구"})");
+        h.advance(0.6f);
+        r->friendInviteReceiveYES(nullptr);
+        EXPECT_EQ(r->getOfferLayer(), nullptr);
+        EXPECT_EQ(r->getInAppLayer(), nullptr);
+        EXPECT_EQ(r->getFriendInviteLayer(), nullptr);
+        for (engine::Node* child : r->getChildren()) {
+            EXPECT_NE(child->getClassName(), "OfferLayer");
+            EXPECT_NE(child->getClassName(), "InAppLayer");
+            EXPECT_NE(child->getClassName(), "FriendInviteLayer");
+        }
+        EXPECT_EQ(screen(), 6001);
+        EXPECT_FALSE(r->getMenu()->isEnabled()) << "the room waits for the match";
+        EXPECT_TRUE(MultiGameInfo::IsPVP);
+    }
+}
+
+TEST_F(MultiWaitingSceneTest, TheCoinLayersOpenOverTheRoomAndGiveItBackWhenClosed)
+{
+    MultiWaitingScene* r = enterRoom();
+    joinLobby();
+    r->freeBtnCallBack(nullptr);
+    ASSERT_NE(r->getOfferLayer(), nullptr);
+    EXPECT_EQ(r->getOfferLayer()->getLocalZOrder(), MultiWaitingScene::kOverlayZOrder);
+    h.back();
+    EXPECT_EQ(r->getOfferLayer(), nullptr);
+    EXPECT_EQ(screen(), 6001);
+    EXPECT_TRUE(r->getMenu()->isEnabled());
+
+    r->inAppBtnCallBack(nullptr);
+    ASSERT_NE(r->getInAppLayer(), nullptr);
+    EXPECT_EQ(screen(), 6003);
+    h.back();
+    EXPECT_EQ(r->getInAppLayer(), nullptr);
+    EXPECT_EQ(screen(), 6001);
+    EXPECT_TRUE(r->getMenu()->isEnabled());
+
+    // A credit refreshes the room's coin label.
+    MemberInfo::Coin = 777;
+    r->updateCoin();
+    EXPECT_EQ(r->getCoinLabel()->getString(), "777");
+}
+
+TEST_F(MultiWaitingSceneTest, OnlyTheAdministratorsSeeTheTotalOfConnections)
+{
+    for (const char* nickname : {"하늘고래", "달빛곰", "나는누구"}) {
+        SCOPED_TRACE(nickname);
+        MemberInfo::NickName = nickname;
+        enterRoom();
+        deliver("tP", R"({"c":17})");
+        const bool administrator = std::string(nickname) != "나는누구";
+        EXPECT_EQ(toasts(), administrator ? std::vector<std::string>{"총 접속인원 : 17"} : std::vector<std::string>{});
         h.advance(3);
     }
 }

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -89,6 +88,7 @@ DriverClient::DriverClient(std::vector<std::string> extraArgs)
     ::close(out[1]);
     m_toChild = in[1];
     m_fromChild = out[0];
+    m_answers.setDescriptor(m_fromChild);
 }
 
 DriverClient::~DriverClient()
@@ -153,22 +153,10 @@ bool DriverClient::waitFor(const Json::Value& condition, double timeoutSeconds)
 
 std::string DriverClient::readLine()
 {
-    for (;;) {
-        const size_t end = m_buffer.find('\n');
-        if (end != std::string::npos) {
-            std::string line = m_buffer.substr(0, end);
-            m_buffer.erase(0, end + 1);
-            return line;
-        }
-        pollfd poller{m_fromChild, POLLIN, 0};
-        if (::poll(&poller, 1, kAnswerTimeoutMs) <= 0)
-            throw std::runtime_error("no answer from the program");
-        char chunk[65536];
-        const ssize_t got = ::read(m_fromChild, chunk, sizeof chunk);
-        if (got <= 0)
-            throw std::runtime_error("the program closed its output");
-        m_buffer.append(chunk, static_cast<size_t>(got));
-    }
+    auto line = m_answers.readLine(std::chrono::milliseconds(kAnswerTimeoutMs));
+    if (!line)
+        throw std::runtime_error("no answer from the program (none in time, or it closed its output)");
+    return *line;
 }
 
 int DriverClient::waitForExit(double timeoutSeconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LineReader.h"
+
 #include <json/value.h>
 
 #include <string>
@@ -40,7 +42,7 @@ private:
     pid_t m_pid = -1;
     int m_toChild = -1;
     int m_fromChild = -1;
-    std::string m_buffer;
+    LineReader m_answers;
     std::string m_dataDir;
     bool m_ownsDataDir = false;
     int m_nextId = 1;

@@ -83,7 +83,14 @@ protected:
         return dynamic_cast<engine::MenuItem*>(login->getMenu()->getChildren().at(index));
     }
 
-    bool isOpen() const { return login && login->getParent() != nullptr; }
+    // Asked of the scene: a closed box may be freed already.
+    bool isOpen() const
+    {
+        for (engine::Node* child : h.runningScene()->getChildren())
+            if (child->getClassName() == "LoginLayer")
+                return true;
+        return false;
+    }
 
     // The messages of the toasts over the running scene, oldest first.
     std::vector<std::string> toasts() const
@@ -244,7 +251,7 @@ TEST_F(LoginLayerTest, ARegisteredNicknameClosesTheBoxWithSuccess)
     login->startBtnCallBack(nullptr);
     ASSERT_TRUE(h.reply(kRegisterPath, R"({"result":1,"NickName":"새내기"})"));
     EXPECT_EQ(owner.successes, 1);
-    EXPECT_EQ(login->getParent(), nullptr);
+    EXPECT_FALSE(isOpen());
     login = nullptr;
     EXPECT_EQ(MemberInfo::NickName, "새내기");
 }
@@ -320,7 +327,7 @@ TEST_F(LoginLayerTest, APaidChangeShowsTheNewNameAndClosesTwoSecondsLater)
     EXPECT_EQ(owner.successes, 0);
     h.advance(0.1f);
     EXPECT_EQ(owner.successes, 1);
-    EXPECT_EQ(login->getParent(), nullptr);
+    EXPECT_FALSE(isOpen());
     login = nullptr;
 }
 

@@ -85,7 +85,14 @@ protected:
         start->start();
         return start;
     }
-    bool isOpen() const { return start && start->getParent() != nullptr; }
+    // Asked of the scene: a closed Start may be freed already.
+    bool isOpen() const
+    {
+        for (engine::Node* child : h.runningScene()->getChildren())
+            if (child->getClassName() == "Start")
+                return true;
+        return false;
+    }
 
     // The package shown by the notice image, and then the recommended app
     // after the close button (empty when that popup is skipped).
@@ -411,7 +418,7 @@ TEST_F(StartTest, LongServerTextStaysOnThePanel)
     StartInfo::IsMTShow = true;
     fillList(AppsADSInfo::ADSList, {"org.a"});
     AppsADSInfoItem* item = entry("org.b");
-    item->Title = std::string(300, 'W');
+    item->Title = std::string(300, 'W') + "끝";
     item->Content.clear();
     for (int i = 0; i < 400; ++i)
         item->Content += "아주 긴 설명 ";
@@ -426,6 +433,9 @@ TEST_F(StartTest, LongServerTextStaysOnThePanel)
         auto* label = dynamic_cast<engine::Label*>(child);
         if (!label)
             continue;
+        SCOPED_TRACE(label->getString().substr(0, 30));
+        EXPECT_GE(label->getScaleX(), 0.6f) << "still readable";
+        EXPECT_TRUE(label->getString().ends_with("…")) << "cut, not squeezed";
         const engine::Rect box = label->getBoundingBox(); // in the panel's coordinates
         EXPECT_GE(box.minX(), 0);
         EXPECT_LE(box.maxX(), panel.size.width);

@@ -3,40 +3,43 @@
 #include "app/JavaBridge.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-// A Java activity for scene tests: records every call, answers the boolean
-// and text methods from tables, and reports methods it was told to lack as
-// "not found".
+// The Java activity for tests: records every static method the bridge calls
+// on the activity's class, answers the boolean and text methods from tables,
+// and reports the methods it was told to lack (or of another class) as "not
+// found", as the JNI lookup would.
 class RecordingActivity : public JavaActivity {
 public:
     struct Call {
         std::string method;
+        std::string signature;
         std::vector<JniArgument> args;
     };
 
     RecordingActivity() { JavaBridge::setActivity(this); }
     ~RecordingActivity() override { JavaBridge::setActivity(nullptr); }
 
-    bool callStaticVoidMethod(const char*, const JniMethod& method, const std::vector<JniArgument>& args) override
+    bool callStaticVoidMethod(const char* className, const JniMethod& method, const std::vector<JniArgument>& args) override
     {
-        return record(method, args);
+        return record(className, method, args);
     }
 
-    std::optional<bool> callStaticBooleanMethod(const char*, const JniMethod& method,
+    std::optional<bool> callStaticBooleanMethod(const char* className, const JniMethod& method,
                                                 const std::vector<JniArgument>& args) override
     {
-        if (!record(method, args))
+        if (!record(className, method, args))
             return std::nullopt;
         auto answer = booleans.find(method.name);
         return answer == booleans.end() ? true : answer->second;
     }
 
-    std::optional<std::string> callStaticStringMethod(const char*, const JniMethod& method,
+    std::optional<std::string> callStaticStringMethod(const char* className, const JniMethod& method,
                                                       const std::vector<JniArgument>& args) override
     {
-        if (!record(method, args))
+        if (!record(className, method, args))
             return std::nullopt;
         auto answer = strings.find(method.name);
         return answer == strings.end() ? std::string() : answer->second;
@@ -51,18 +54,16 @@ public:
     }
 
     std::vector<Call> calls;
-    std::map<std::string, bool> booleans;       // default answer: true
+    std::map<std::string, bool> booleans;       // default answer: true (permission granted, init done)
     std::map<std::string, std::string> strings; // default answer: empty
-    std::vector<std::string> missing;           // methods this activity lacks
+    std::set<std::string> missing;              // methods this activity lacks
 
 private:
-    bool record(const JniMethod& method, const std::vector<JniArgument>& args)
+    bool record(const char* className, const JniMethod& method, const std::vector<JniArgument>& args)
     {
-        for (const std::string& name : missing) {
-            if (name == method.name)
-                return false;
-        }
-        calls.push_back({method.name, args});
+        if (std::string(className) != JavaBridge::kActivityClass || missing.count(method.name))
+            return false;
+        calls.push_back({method.name, method.signature, args});
         return true;
     }
 };

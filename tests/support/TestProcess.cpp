@@ -53,6 +53,7 @@ TestProcess::TestProcess(const std::vector<std::string>& argv, const std::string
     // Also set here, so that a stop right after the fork finds the group.
     setpgid(m_pid, m_pid);
     m_stdout = out[0];
+    m_output.setDescriptor(m_stdout);
 }
 
 TestProcess::~TestProcess()
@@ -82,30 +83,7 @@ bool TestProcess::writeLine(const std::string& line)
 
 std::optional<std::string> TestProcess::readLine(std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const size_t newline = m_buffered.find('\n');
-        if (newline != std::string::npos) {
-            std::string line = m_buffered.substr(0, newline);
-            m_buffered.erase(0, newline + 1);
-            return line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (m_stdout < 0)
-            return std::nullopt;
-        // Once the time is up, what is already there is still read.
-        pollfd descriptor{m_stdout, POLLIN, 0};
-        if (poll(&descriptor, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
-            if (left.count() <= 0)
-                return std::nullopt;
-            continue;
-        }
-        char chunk[4096];
-        const ssize_t got = read(m_stdout, chunk, sizeof chunk);
-        if (got <= 0)
-            return std::nullopt;
-        m_buffered.append(chunk, static_cast<size_t>(got));
-    }
+    return m_output.readLine(timeout);
 }
 
 std::optional<std::string> TestProcess::waitForLine(const std::string& prefix, std::chrono::milliseconds timeout)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/LineReader.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -47,5 +49,5 @@ private:
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_stdout = -1;
-    std::string m_buffered;
+    LineReader m_output;
 };

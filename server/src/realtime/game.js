@@ -6,6 +6,7 @@ import { buildQuestionPool, drawQuestions } from './questions.js';
 import { parseObject, readText, readInt, chatText } from './payload.js';
 import { judgeWord, sayInMatch } from './race.js';
 import { botsOnQuestion, botsOnQuestionWon, botsOnStart } from './bots.js';
+import { allowChatLine } from './chatLimit.js';
 
 export function startMatch(ctx, players, { friendly }) {
   const questions = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
@@ -32,6 +33,7 @@ function endMatch(ctx, match) {
   match.tryTimers.clear();
   for (const p of match.players) p.match = null;
   ctx.state.removeMatch(match);
+  ctx.log.info(`match ${match.id} ended`);
 }
 
 // "eG" and "eR", and a connection lost during a match. While the race runs, the others see "gL";
@@ -94,7 +96,7 @@ export function matchChat(ctx, player, arg) {
   const match = player.match;
   if (!match) return;
   const text = chatText(parseObject(arg)?.m, ctx.settings.chatMaxLength);
-  if (text !== null) sayInMatch(match, player, text);
+  if (text !== null && allowChatLine(ctx, player)) sayInMatch(match, player, text);
 }
 
 // "gA" {"i", "t"}: one answer view for answerViewCost coins, taken from the member's balance in

@@ -1,6 +1,6 @@
 // Random matching: a match of four forms as soon as four wait; two or three are matched once two
 // of them have waited matchWaitSeconds; with bots on, a player who waited alone for
-// bots.fillAfterSeconds is matched with bots.
+// bots.fillAfterSeconds is matched with bots, and bots fill every smaller match up to four.
 
 import { parseObject } from './payload.js';
 import { startMatch } from './game.js';
@@ -55,8 +55,7 @@ export function evaluateQueue(ctx) {
     if (queue.length === 1 && bots.enabled) {
       const due = queue[0].since + bots.fillAfterSeconds;
       if (now >= due) {
-        const [lone] = queue;
-        formRandomMatch(ctx, [lone.player, ...makeBots(ctx, MATCH_SIZE - 1)]);
+        formRandomMatch(ctx, [queue[0].player]);
         continue;
       }
       schedule(ctx, due - now);
@@ -69,7 +68,10 @@ function schedule(ctx, seconds) {
   ctx.matchingTimer = ctx.timers.after(seconds, () => evaluateQueue(ctx));
 }
 
+// With bots on, a match of two or three people is filled up to four with bots, as a lone
+// player's is, so that every random match races four.
 function formRandomMatch(ctx, players) {
   for (const p of players) ctx.state.dequeue(p);
-  startMatch(ctx, players, { friendly: false });
+  const missing = ctx.settings.bots.enabled ? MATCH_SIZE - players.length : 0;
+  startMatch(ctx, missing > 0 ? [...players, ...makeBots(ctx, missing)] : players, { friendly: false });
 }

@@ -1,5 +1,5 @@
 // The libcurl client against a loopback server that keeps the raw bytes.
-#include "Pump.h"
+#include "support/Pump.h"
 #include "RawHttpServer.h"
 
 #include "engine/network/CurlHttpTransport.h"

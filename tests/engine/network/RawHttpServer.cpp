@@ -162,6 +162,10 @@ void RawHttpServer::serve(int fd, int connection)
             m_changed.wait(lock, [&] { return m_stopping; });
             return;
         }
+        if (reply.hangUp) {
+            shutdown(fd, SHUT_RDWR); // the descriptor itself is closed with the server
+            return;
+        }
         if (reply.endless) {
             char size[32];
             std::snprintf(size, sizeof size, "%zx\r\n", reply.body.size());

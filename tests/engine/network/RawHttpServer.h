@@ -29,6 +29,7 @@ public:
         std::string body;
         bool never = false; // keep the connection open and say nothing
         bool endless = false; // a chunked body of `body` repeated until the client leaves
+        bool hangUp = false;  // close the connection without a word, as a server that stopped
     };
     using Handler = std::function<Reply(const Request&)>;
 

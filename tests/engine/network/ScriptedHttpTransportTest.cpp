@@ -1,4 +1,4 @@
-#include "Pump.h"
+#include "support/Pump.h"
 
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"

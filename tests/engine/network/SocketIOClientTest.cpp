@@ -1,6 +1,6 @@
 // Our Socket.IO client against the real socket.io@4 server (a Node peer).
 #include "NodePeer.h"
-#include "Pump.h"
+#include "support/Pump.h"
 #include "RawHttpServer.h"
 #include "RecordingSIODelegate.h"
 

@@ -70,4 +70,7 @@ TEST(SocketIOPackets, OpenPacketGivesThePingWindow)
 
     EXPECT_FALSE(parseOpen("not json").has_value());
     EXPECT_FALSE(parseOpen(R"({"pingInterval":1})").has_value());
+    // Nesting past the JSON reader's limit is refused, not thrown at the socket's worker.
+    EXPECT_FALSE(parseOpen(std::string(1001, '[') + std::string(1001, ']')).has_value());
+    EXPECT_FALSE(parseOpen("{\"sid\":" + std::string(5000, '[')).has_value());
 }

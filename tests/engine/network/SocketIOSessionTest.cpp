@@ -1,6 +1,6 @@
 // Our Socket.IO client against a scripted WebSocket server: what a
 // socket.io server never sends, down to the bytes.
-#include "Pump.h"
+#include "support/Pump.h"
 #include "RecordingSIODelegate.h"
 #include "ScriptedWebSocketServer.h"
 

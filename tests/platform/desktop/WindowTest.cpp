@@ -4,6 +4,8 @@
 
 #include "XDisplay.h"
 
+#include "support/LineReader.h"
+
 #include "engine/image/Image.h"
 #include "platform/desktop/HostOverlay.h"
 #include "platform/host/HostDialogs.h"
@@ -164,34 +166,17 @@ private:
             ::close(m_socket);
             m_socket = -1;
         }
+        m_answers.setDescriptor(m_socket);
     }
 
-    std::string readLine()
-    {
-        for (;;) {
-            const size_t end = m_buffer.find('\n');
-            if (end != std::string::npos) {
-                std::string line = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 1);
-                return line;
-            }
-            pollfd readable{m_socket, POLLIN, 0};
-            if (::poll(&readable, 1, 30000) <= 0)
-                return {};
-            char chunk[4096];
-            const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                return {};
-            m_buffer.append(chunk, static_cast<size_t>(got));
-        }
-    }
+    std::string readLine() { return m_answers.readLine(std::chrono::seconds(30)).value_or(std::string()); }
 
     fs::path m_dir;
     pid_t m_pid = -1;
     int m_status = kRunning;
     int m_socket = -1;
     int m_nextId = 1;
-    std::string m_buffer;
+    LineReader m_answers;
 };
 
 struct Difference {

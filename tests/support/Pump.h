@@ -8,8 +8,9 @@
 
 namespace nettest {
 
-// Plays the engine's frames: runs what workers posted to the engine thread
-// until `done` holds or the time is up. Returns `done()`.
+// The event pump of the tests that talk to real peers: plays the engine's
+// frames, running what workers posted to the engine thread until `done`
+// holds or the time is up. Returns `done()`.
 inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
