@@ -80,28 +80,43 @@ void BM_QuestionListReplyVersusBareParse(benchmark::State& state)
     std::vector<double> bareSeconds;
     size_t stages = 0;
     bool bareOk = true;
-    for (auto _ : state) {
+    const auto timeChannel = [&] {
         transport->nextBody.assign(reply.body.begin(), reply.body.end());
-        const auto channelStart = Clock::now();
+        const auto start = Clock::now();
         Sp_QList call;
         call.setDelegate(&delegate);
         call.execute();
         engine::engineThreadQueue().runPending();
-        const auto channelEnd = Clock::now();
-        stages = StageInfo::stageInfoList.size();
-
-        // The parsed tree is let go inside the timing, as the channel lets go of its own.
-        const auto bareStart = Clock::now();
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // The parsed tree is let go inside the timing, as the channel lets go of its own.
+    const auto timeBare = [&] {
+        const auto start = Clock::now();
         {
             Json::Value parsed;
             bareOk = bareReader->parse(reply.body.data(), reply.body.data() + reply.body.size(), &parsed, nullptr) && bareOk;
             benchmark::DoNotOptimize(parsed);
         }
-        const auto bareEnd = Clock::now();
-
-        channelSeconds.push_back(std::chrono::duration<double>(channelEnd - channelStart).count());
-        bareSeconds.push_back(std::chrono::duration<double>(bareEnd - bareStart).count());
-        state.SetIterationTime(std::chrono::duration<double>(channelEnd - channelStart).count());
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    bool channelFirst = true;
+    for (auto _ : state) {
+        // Each side goes first every other time, so that neither always finds the caches
+        // warmed by the other.
+        double channel = 0;
+        double bare = 0;
+        if (channelFirst) {
+            channel = timeChannel();
+            bare = timeBare();
+        } else {
+            bare = timeBare();
+            channel = timeChannel();
+        }
+        channelFirst = !channelFirst;
+        stages = StageInfo::stageInfoList.size();
+        channelSeconds.push_back(channel);
+        bareSeconds.push_back(bare);
+        state.SetIterationTime(channel);
         engine::AutoreleasePool::current().drain();
     }
     engine::HttpClient::getInstance()->setTransport(nullptr);
