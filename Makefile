@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 60
 
 # The tests whose code runs worker threads (CTest label "threads").
 TSAN_TARGETS := engine_base_tests engine_services_tests engine_audio_sdl_tests engine_network_http_tests \
-	engine_network_socketio_tests engine_context_tests game_net_exchange_test game_multi_socketio_tests \
+	engine_network_socketio_tests engine_context_tests game_net_exchange_test game_net_frame_test game_multi_socketio_tests \
 	game_image_down_tests
 
 .PHONY: play test bench fuzz setup build-dev build-asan build-tsan build-release build-fuzz test-cpp test-asan test-tsan test-server test-fuzz tidy clean

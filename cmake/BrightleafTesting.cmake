@@ -11,9 +11,6 @@ if(BRIGHTLEAF_BUILD_TESTS)
     find_package(GTest REQUIRED)
     include(GoogleTest)
 endif()
-if(BRIGHTLEAF_BUILD_TESTS OR BRIGHTLEAF_BUILD_BENCHMARKS)
-    find_package(CURL REQUIRED)
-endif()
 
 # No case may hold up a run: a hung one fails after this long. The slowest
 # take a few seconds, ten times that under the sanitizers on two busy cores.
@@ -39,7 +36,7 @@ function(bl_configure_test_target target)
             "${PROJECT_SOURCE_DIR}/tests/support/TestProcess.cpp"
             "${PROJECT_SOURCE_DIR}/tests/support/RawFormPoster.cpp")
         target_compile_definitions(${target} PRIVATE BRIGHTLEAF_SERVER_DIR="${PROJECT_SOURCE_DIR}/server")
-        target_link_libraries(${target} PRIVATE CURL::libcurl)
+        target_link_libraries(${target} PRIVATE brightleaf_curl)
     endif()
 endfunction()
 

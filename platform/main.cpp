@@ -1,95 +1,47 @@
 // brightleaf: the game with the host standing in for the Java activity.
 // Headless it runs on virtual time behind the automation driver or the
-// scripted demo.
-
-#include "platform/GameLauncher.h"
+// scripted demo. This program links no window library (SDL, its audio and
+// what they load): without --headless it becomes `brightleaf-window`, the
+// same game with the window, built beside it, with the same arguments.
 #include "platform/LaunchOptions.h"
-#include "platform/desktop/DesktopGame.h"
-#include "platform/headless/Demo.h"
-#include "platform/headless/Driver.h"
-#include "platform/headless/HeadlessRunner.h"
-#include "platform/headless/LineChannel.h"
+#include "platform/ProgramMain.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <iostream>
-#include <optional>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
-int serveDriver(Driver& driver, LineChannel& channel)
+// The window program next to this one, found through the running executable
+// rather than the search path, so a build tree runs its own window.
+std::string windowProgramPath()
 {
-    while (!driver.finished()) {
-        const auto line = channel.readLine();
-        if (!line)
-            break;
-        if (line->find_first_not_of(" \t") == std::string::npos)
-            continue;
-        channel.writeLine(driver.handleLine(*line));
-    }
-    return 0;
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return {};
+    std::string path(self, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "brightleaf-window";
 }
 
-int run(int argc, char** argv)
+int execWindowProgram(const LaunchOptions&, char** argv)
 {
-    const auto parsed = parseLaunchOptions(argc, argv, [](const char* name) { return std::getenv(name); });
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(stderr, "brightleaf: %s\n", error->c_str());
-        return 2;
-    }
-    LaunchOptions options = std::get<LaunchOptions>(parsed);
-    if (options.help) {
-        std::cout << launchUsage();
-        return 0;
-    }
-    if (!options.headless)
-        return runDesktopGame(options);
-
-    // Declared before the game, so it is removed only after the game has
-    // written its last settings into it.
-    std::optional<DemoDataDir> demoDataDir;
-    if (options.throwawayDataDir) {
-        demoDataDir.emplace();
-        if (demoDataDir->path().empty()) {
-            std::fprintf(stderr, "brightleaf: cannot make a data dir for the demo; pass --data-dir\n");
-            return 2;
-        }
-        options.dataDir = demoDataDir->path();
-    }
-
-    GameLauncher game(options);
-    HeadlessRunner runner(game.host());
-    Driver driver(runner, game.host(), [&game](Driver::Lifecycle event) { game.lifecycle(event); });
-    game.launch(options.widgetGallery ? GameLauncher::FirstScene::WidgetGallery : GameLauncher::FirstScene::Game);
-
-    if (!options.demoDir.empty())
-        return runDemo(driver, options.demoDir);
-
-    if (options.driver == LaunchOptions::DriverKind::Tcp) {
-        int port = 0;
-        const auto channel = makeTcpChannel(options.driverPort, &port);
-        if (!channel) {
-            std::fprintf(stderr, "brightleaf: cannot listen on 127.0.0.1:%d\n", options.driverPort);
-            return 2;
-        }
-        std::fprintf(stderr, "driver listening tcp:%d\n", port);
-        return serveDriver(driver, *channel);
-    }
-    const auto channel = makeStdioChannel();
-    return serveDriver(driver, *channel);
+    const std::string window = windowProgramPath();
+    if (!window.empty())
+        ::execv(window.c_str(), argv);
+    std::fprintf(stderr, "brightleaf: cannot open the window (%s: %s); --headless runs without one\n",
+                 window.empty() ? "brightleaf-window" : window.c_str(), std::strerror(errno));
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // What is handled below here ends in an orderly exit; only running out
-    // of memory can still throw, and it ends the program with a message.
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "brightleaf: %s\n", error.what());
-        return 1;
-    }
+    return brightleafMain(argc, argv, execWindowProgram);
 }

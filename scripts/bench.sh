@@ -16,3 +16,9 @@ if [[ -x tests/platform/desktop/measure_idle_cpu.sh ]]; then
     echo "== idle window"
     bash tests/platform/desktop/measure_idle_cpu.sh "$build" 5 || echo "bench: the idle-window measurement failed"
 fi
+
+# The realtime server's waiting room under load: its CPU per delivered event.
+if command -v node >/dev/null && [[ -d server/node_modules/socket.io-client ]]; then
+    echo "== realtime waiting room"
+    node server/bench/lobbyLoad.mjs 400 100 || echo "bench: the waiting-room load test failed"
+fi

@@ -52,9 +52,10 @@ if [[ ! -x "$game" ]]; then
     exit 1
 fi
 
-# A build with the desktop shell links SDL; one without it can only run headless.
+# The game opens its window through brightleaf-window, built beside it with
+# the desktop shell (SDL); a build without that program can only run headless.
 has_window() {
-    ldd "$game" 2>/dev/null | grep -q 'libSDL2'
+    ldd "$build/platform/brightleaf-window" 2>/dev/null | grep -q 'libSDL2'
 }
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && has_window; then

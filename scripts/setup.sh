@@ -9,7 +9,7 @@ packages=(
     build-essential cmake ccache pkg-config git
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libjsoncpp-dev libcurl4-openssl-dev libboost-dev
+    libjsoncpp-dev libcurl4-openssl-dev libcurl3-gnutls libboost-dev
     libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-nanum
     libsdl2-dev libsdl2-mixer-dev
     libpixman-1-dev

@@ -5,6 +5,7 @@
 #include "engine/network/HttpResponse.h"
 #include "net/NetManagerDelegate.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <new>
@@ -115,15 +116,14 @@ void NetManager::onHttpRequestCompleted(engine::HttpClient*, engine::HttpRespons
         return;
     }
 
-    const std::vector<char>& data = response->getResponseData();
-    std::string text;
-    text.reserve(data.size());
-    for (char byte : data) {
-        if (byte != '\0')
-            text.push_back(byte);
-    }
+    // The body becomes the text in place: zero bytes, which would cut a C
+    // string short, are dropped, and one ends it.
+    std::vector<char> text = response->takeResponseData();
+    if (!text.empty() && std::memchr(text.data(), '\0', text.size()))
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    text.push_back('\0');
     if (delegate)
-        delegate->onSuccess(text.c_str());
+        delegate->onSuccess(text.data());
 }
 
 void NetManager::stopResponseCallBack()

@@ -8,17 +8,34 @@
 #include <cstring>
 #include <memory>
 
+namespace {
+
+// A string value as valid UTF-8, read in place rather than through a copy.
+std::string validText(const Json::Value& value)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!value.getString(&begin, &end))
+        return {};
+    return engine::toValidUtf8(std::string_view(begin, static_cast<size_t>(end - begin)));
+}
+
+} // namespace
+
 bool ReplyFields::parse(const char* body, Json::Value& out)
 {
     if (!body)
         return false;
     try {
-        Json::CharReaderBuilder builder;
-        builder["allowComments"] = true;
-        builder["collectComments"] = false;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        return reader->parse(body, body + std::strlen(body), &out, &errors);
+        // Made once per thread: building a reader costs about as much as
+        // parsing a short reply. No error text is asked for; none is shown.
+        thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+            Json::CharReaderBuilder builder;
+            builder["allowComments"] = true;
+            builder["collectComments"] = false;
+            return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+        }();
+        return reader->parse(body, body + std::strlen(body), &out, nullptr);
     } catch (const std::exception&) {
         return false;
     }
@@ -47,7 +64,7 @@ std::string ReplyFields::textOf(const Json::Value& object, const char* key, cons
     const Json::Value* value = object.find(key, key + std::strlen(key));
     if (!value || !value->isString())
         return fallback;
-    return engine::toValidUtf8(value->asString());
+    return validText(*value);
 }
 
 const Json::Value* ReplyFields::arrayOf(const Json::Value& object, const char* key)
@@ -63,5 +80,10 @@ std::string ReplyFields::textAt(const Json::Value& array, unsigned index)
     if (!array.isArray() || index >= array.size())
         return {};
     const Json::Value& value = array[index];
-    return value.isString() ? engine::toValidUtf8(value.asString()) : std::string();
+    return value.isString() ? validText(value) : std::string();
+}
+
+std::string ReplyFields::textIn(const Json::Value& element)
+{
+    return element.isString() ? validText(element) : std::string();
 }

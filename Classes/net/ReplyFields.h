@@ -32,4 +32,6 @@ public:
     // The string at `index` of an array; empty for any other element, so that
     // the positions of the elements after it stay right.
     static std::string textAt(const Json::Value& array, unsigned index);
+    // An element's string, or empty when it is not one; for walking an array.
+    static std::string textIn(const Json::Value& element);
 };

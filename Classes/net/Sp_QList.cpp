@@ -20,9 +20,10 @@ void copyTexts(const Json::Value& stage, const char* key, std::vector<std::strin
     const Json::Value* texts = ReplyFields::arrayOf(stage, key);
     if (!texts)
         return;
+    // Walked in order rather than indexed: each index is a lookup of its own.
     out.reserve(texts->size());
-    for (unsigned i = 0; i < texts->size(); ++i)
-        out.push_back(ReplyFields::textAt(*texts, i));
+    for (const Json::Value& element : *texts)
+        out.push_back(ReplyFields::textIn(element));
 }
 
 } // namespace

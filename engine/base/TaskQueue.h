@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -17,6 +19,10 @@ public:
     // post wait for the next call, so one frame never spins forever.
     size_t runPending();
     size_t pendingCount() const;
+    // Blocks until a task is queued or `limit` has passed; true when tasks
+    // wait. A runner that pauses between frames pauses here, so that a reply
+    // arriving during the pause is handled at once, not after the full pause.
+    bool waitForTask(std::chrono::microseconds limit) const;
     void clear();
 
     // Called by `post` when a task arrives in an empty queue, on the posting
@@ -27,6 +33,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_posted;
     std::vector<std::function<void()>> m_tasks;
     std::function<void()> m_wakeUp;
 };

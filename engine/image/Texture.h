@@ -3,6 +3,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ public:
     const std::string& path() const { return m_path; }
 
     const uint32_t* pixels() const { return m_pixels.data(); }
+    size_t byteSize() const { return m_pixels.size() * sizeof(uint32_t); }
     uint32_t pixelAt(int x, int y) const { return m_pixels[static_cast<size_t>(y) * m_width + x]; }
     // True when every pixel has alpha 255, which lets the renderer copy instead of blend.
     bool isOpaque() const { return m_opaque; }

@@ -29,7 +29,7 @@ Texture* TextureCache::addImage(const std::string& path)
         return nullptr;
     const int width = image->width(), height = image->height();
     auto* texture = new Texture(width, height, std::move(image->pixels()), fullPath);
-    m_textures.emplace(fullPath, texture);
+    insert(fullPath, texture);
     return texture;
 }
 
@@ -39,7 +39,7 @@ Texture* TextureCache::addImage(const std::string& path, Image image)
     removeTextureForPath(fullPath);
     const int width = image.width(), height = image.height();
     auto* texture = new Texture(width, height, std::move(image.pixels()), fullPath);
-    m_textures.emplace(fullPath, texture);
+    insert(fullPath, texture);
     return texture;
 }
 
@@ -52,21 +52,24 @@ Texture* TextureCache::textureForPath(const std::string& path) const
 void TextureCache::removeUnusedTextures()
 {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second->referenceCount() == 1) {
-            it->second->release();
-            it = m_textures.erase(it);
-        } else {
+        if (it->second->referenceCount() == 1)
+            erase(it++);
+        else
             ++it;
-        }
     }
+}
+
+void TextureCache::trimToBudget()
+{
+    if (m_bytesHeld > m_memoryBudgetBytes)
+        removeUnusedTextures();
 }
 
 void TextureCache::removeAllTextures()
 {
     // Sprites that still show a texture keep it alive through their own reference.
-    for (auto& entry : m_textures)
-        entry.second->release();
-    m_textures.clear();
+    while (!m_textures.empty())
+        erase(m_textures.begin());
 }
 
 void TextureCache::removeTextureForPath(const std::string& path)
@@ -74,8 +77,20 @@ void TextureCache::removeTextureForPath(const std::string& path)
     const auto found = m_textures.find(FileUtils::getInstance().fullPathForFilename(path));
     if (found == m_textures.end())
         return;
-    found->second->release();
-    m_textures.erase(found);
+    erase(found);
+}
+
+void TextureCache::insert(const std::string& fullPath, Texture* texture)
+{
+    m_textures.emplace(fullPath, texture);
+    m_bytesHeld += texture->byteSize();
+}
+
+void TextureCache::erase(std::map<std::string, Texture*>::iterator entry)
+{
+    m_bytesHeld -= entry->second->byteSize();
+    entry->second->release();
+    m_textures.erase(entry);
 }
 
 } // namespace engine

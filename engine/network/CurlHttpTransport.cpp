@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -48,14 +49,22 @@ size_t appendReceived(char* data, size_t size, size_t count, void* userData)
         transfer->tooLarge = true;
         return 0;
     }
+    if (transfer->received.empty()) {
+        // One allocation for a reply of declared length (within the cap,
+        // which MAXFILESIZE already enforces for declared lengths).
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+            declared > 0 && static_cast<size_t>(declared) <= CurlHttpTransport::kMaxReplyBytes)
+            transfer->received.reserve(static_cast<size_t>(declared));
+    }
     transfer->received.insert(transfer->received.end(), data, data + bytes);
     return bytes;
 }
 
-// Builds the easy handle; false when libcurl refuses the request as given.
+// Sets the easy handle up for the exchange; false when libcurl refuses the
+// request as given.
 bool configure(Transfer& transfer)
 {
-    transfer.easy = curl_easy_init();
     if (!transfer.easy)
         return false;
     CURL* easy = transfer.easy;
@@ -112,17 +121,25 @@ HttpOutcome outcomeOf(Transfer& transfer, CURLcode result)
 
 } // namespace
 
+// Easy handles kept between exchanges, so that a request does not pay for a
+// new handle (and its buffers and caches) each time; a few are enough for
+// the requests the game has in flight at once.
+constexpr size_t kIdleHandlesKept = 8;
+
 struct CurlHttpTransport::Impl {
     CURLM* multi = nullptr;
     std::mutex mutex;
     std::deque<std::unique_ptr<Transfer>> incoming; // guarded by mutex
     bool stopping = false;                          // guarded by mutex
     std::list<std::unique_ptr<Transfer>> running;   // worker only
+    std::vector<CURL*> idleHandles;                 // worker only, then the destructor
     std::thread worker;
 
     void run();
     void start(std::unique_ptr<Transfer> transfer);
     void finishDone();
+    CURL* takeHandle();
+    void keepHandle(Transfer& transfer);
 };
 
 CurlHttpTransport::CurlHttpTransport()
@@ -148,6 +165,8 @@ CurlHttpTransport::~CurlHttpTransport()
         curl_multi_remove_handle(m_impl->multi, transfer->easy);
     m_impl->running.clear();
     m_impl->incoming.clear();
+    for (CURL* easy : m_impl->idleHandles)
+        curl_easy_cleanup(easy);
     curl_multi_cleanup(m_impl->multi);
 }
 
@@ -163,8 +182,29 @@ void CurlHttpTransport::perform(HttpExchange exchange, Completion done)
     curl_multi_wakeup(m_impl->multi);
 }
 
+CURL* CurlHttpTransport::Impl::takeHandle()
+{
+    if (idleHandles.empty())
+        return curl_easy_init();
+    CURL* easy = idleHandles.back();
+    idleHandles.pop_back();
+    return easy;
+}
+
+void CurlHttpTransport::Impl::keepHandle(Transfer& transfer)
+{
+    if (!transfer.easy || idleHandles.size() >= kIdleHandlesKept)
+        return;
+    // A reset handle keeps its live connections and DNS cache, nothing of
+    // the last exchange's options.
+    curl_easy_reset(transfer.easy);
+    idleHandles.push_back(transfer.easy);
+    transfer.easy = nullptr;
+}
+
 void CurlHttpTransport::Impl::start(std::unique_ptr<Transfer> transfer)
 {
+    transfer->easy = takeHandle();
     if (!configure(*transfer) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
         HttpOutcome outcome;
         outcome.error = "the request could not be set up";
@@ -188,7 +228,9 @@ void CurlHttpTransport::Impl::finishDone()
                 continue;
             std::unique_ptr<Transfer> transfer = std::move(*it);
             running.erase(it);
-            transfer->done(outcomeOf(*transfer, result));
+            HttpOutcome outcome = outcomeOf(*transfer, result);
+            keepHandle(*transfer);
+            transfer->done(std::move(outcome));
             break;
         }
     }

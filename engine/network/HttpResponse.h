@@ -23,6 +23,8 @@ public:
     // The HTTP status, or 0 when no status line arrived.
     long getResponseCode() const { return m_responseCode; }
     const std::vector<char>& getResponseData() const { return m_responseData; }
+    // Moves the body out, for the one reader that consumes it.
+    std::vector<char> takeResponseData() { return std::move(m_responseData); }
     // Why the transport failed (empty when it did not).
     const std::string& getErrorBuffer() const { return m_errorBuffer; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/TaskQueue.h"
+#include "engine/image/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/ui/EditBox.h"
@@ -68,14 +69,15 @@ void Director::setRunningScene(Scene* scene)
     Node::noteVisualChange();
 }
 
-void Director::applyPendingScene()
+bool Director::applyPendingScene()
 {
     if (!m_pendingScene)
-        return;
+        return false;
     Scene* next = m_pendingScene;
     m_pendingScene = nullptr; // the reference moves to `next`
     setRunningScene(next);
     next->release();
+    return true;
 }
 
 void Director::setView(View* view)
@@ -97,13 +99,18 @@ void Director::mainLoop(float dt)
         m_scheduler.update(dt);
         m_actionManager.update(dt);
     }
-    applyPendingScene();
+    const bool sceneReplaced = applyPendingScene();
     if (m_frameObserver && (m_observerNeedsFrame || Node::visualChangeCount() != m_observedChangeCount)) {
         m_observerNeedsFrame = false;
         m_observedChangeCount = Node::visualChangeCount();
         m_frameObserver(m_runningScene);
     }
     AutoreleasePool::current().drain();
+    // Only now are the old scene's sprites and the frame's dropped nodes gone.
+    if (sceneReplaced)
+        TextureCache::getInstance().removeUnusedTextures();
+    else
+        TextureCache::getInstance().trimToBudget();
     ++m_frameCount;
 }
 

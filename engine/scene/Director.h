@@ -27,7 +27,10 @@ class Scene;
 //   4. a pending scene replacement: the old scene exits and is cleaned up, the
 //      new one enters;
 //   5. the frame observer (drawing), when something visible changed;
-//   6. the autorelease pool is drained.
+//   6. the autorelease pool is drained;
+//   7. the texture cache lets go of the pictures nothing shows: all of them
+//      after a scene replacement, else only when it holds more than its
+//      memory budget.
 // While the animation is stopped (the app is in the background) steps 2 and
 // 3 are skipped: timers and actions are frozen; deliveries, a scene
 // replacement and the drawing of what those changed still happen.
@@ -116,7 +119,8 @@ private:
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
 
-    void applyPendingScene();
+    // True when a scene was replaced.
+    bool applyPendingScene();
     void setRunningScene(Scene* scene);
 
     Scheduler m_scheduler;

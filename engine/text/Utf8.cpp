@@ -66,6 +66,20 @@ std::string toValidUtf8(std::string_view text)
     size_t i = 0;
     size_t keptFrom = 0;
     while (i < size) {
+        // ASCII and three-byte sequences (every Hangul syllable) are checked
+        // here; only the rest goes through the decoder.
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((lead & 0xF0) == 0xE0 && i + 2 < size && isContinuation(bytes[i + 1]) && isContinuation(bytes[i + 2])) {
+            const char32_t value = (char32_t(lead & 0x0F) << 12) | (char32_t(bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) {
+                i += 3;
+                continue;
+            }
+        }
         char32_t value = 0;
         const size_t length = sequenceAt(bytes, size, i, value);
         if (length) {

@@ -16,7 +16,6 @@
 #include <json/json.h>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -142,8 +141,9 @@ bool Driver::waitUntil(const Json::Value& condition, double timeoutSeconds)
         if (m_runner.ended() || std::chrono::steady_clock::now() >= deadline)
             return false;
         m_runner.runFrame();
-        // A short real pause lets replies from real servers arrive.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A short real pause lets replies from real servers arrive; one that
+        // arrives ends it, so the next frame handles the reply at once.
+        engine::engineThreadQueue().waitForTask(std::chrono::milliseconds(1));
     }
 }
 

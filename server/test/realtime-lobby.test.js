@@ -192,3 +192,30 @@ test('the chat rate limit holds in a match as well', async (t) => {
   await new Promise((r) => setTimeout(r, 150));
   assert.deepEqual(b.take('gC'), ['하늘 : 줄1', '하늘 : 줄2']);
 });
+
+test('the waiting room hears only those in it: a match takes players out, entering again brings them back', async (t) => {
+  const rt = await startRealtime({
+    services: memoryServices(membersNamed(NAMES)),
+    settings: { matchWaitSeconds: 0.05, chatBurstLines: 1e6 },
+  });
+  t.after(() => rt.close());
+  const a = await rt.player('하늘');
+  const b = await rt.player('바다', { url: rt.urlB });
+  const c = await rt.player('구름');
+  const d = await rt.player('별빛', { url: rt.urlB });
+  await enterAll([a, b, c, d]);
+  await matchAll([a, b]);
+
+  c.send('wrM', '둘은 경기중');
+  assert.equal(await d.waitFor('wrM', (line) => line === '구름 : 둘은 경기중'), '구름 : 둘은 경기중');
+  for (const p of [a, b]) {
+    await p.sync({ inMatch: true });
+    assert.deepEqual(p.take('wrM').filter((line) => line.startsWith('구름')), [], p.nickname);
+  }
+
+  // Out of the match and into the room again on the same connections.
+  for (const p of [a, b]) p.send('eG');
+  await enterAll([a, b]);
+  d.send('wrM', '다시 왔네');
+  for (const p of [a, b, c]) assert.equal(await p.waitFor('wrM', (line) => line === '별빛 : 다시 왔네'), '별빛 : 다시 왔네');
+});

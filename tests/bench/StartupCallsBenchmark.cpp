@@ -4,8 +4,8 @@
 // plain libcurl POSTs of the same bodies to the same dev stack, alternated in
 // one run; and how many frames the road to the main menu takes.
 //
-// Frames run as the game runs them: `Director::mainLoop(1/60)` with a short
-// real pause in between. A reply is handled by the first frame that begins
+// Frames run as the headless runner runs them: `Director::mainLoop(1/60)`
+// with a short real pause in between, which a reply arriving ends. A reply is handled by the first frame that begins
 // after it arrived, so "arrival_to_handled_frames" should stay at 1 or below;
 // it is read off the next call, which the handler of a reply sends.
 #include "support/DevStack.h"
@@ -17,6 +17,7 @@
 #include "app/SceneTags.h"
 #include "net/NetManager.h"
 
+#include "engine/base/TaskQueue.h"
 #include "engine/context/EngineContext.h"
 #include "engine/network/CurlHttpTransport.h"
 #include "engine/scene/Director.h"
@@ -32,7 +33,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -45,6 +45,16 @@ constexpr auto kPausePerFrame = std::chrono::microseconds(100);
 // Frames begun so far; a reply seen while frame k runs or during the pause
 // after it belongs to frame k + 1 at the latest.
 std::atomic<uint64_t> g_framesStarted{0};
+// Held while a frame's start is counted and while a reply's frame is read and
+// the reply queued, so a frame beginning in between cannot make a reply look
+// a frame later than it was.
+std::mutex g_frameStartMutex;
+
+void startFrame()
+{
+    std::lock_guard lock(g_frameStartMutex);
+    ++g_framesStarted;
+}
 
 // Passes every exchange to libcurl, writing down what was sent and the frame
 // in which each reply came back from the network.
@@ -55,6 +65,7 @@ public:
         std::string body;
         uint64_t frame = 0;       // in which the request went out
         uint64_t replyFrame = 0;  // in which its reply came back from the network
+        Clock::time_point sentAt{};
     };
 
     void perform(engine::HttpExchange exchange, Completion done) override
@@ -63,9 +74,11 @@ public:
         {
             std::lock_guard lock(m_mutex);
             index = m_sent.size();
-            m_sent.push_back({exchange.url, std::string(exchange.body.begin(), exchange.body.end()), g_framesStarted.load(), 0});
+            m_sent.push_back({exchange.url, std::string(exchange.body.begin(), exchange.body.end()), g_framesStarted.load(), 0,
+                              Clock::now()});
         }
         m_curl.perform(std::move(exchange), [this, index, done = std::move(done)](engine::HttpOutcome outcome) {
+            std::lock_guard frameStart(g_frameStartMutex);
             {
                 std::lock_guard lock(m_mutex);
                 m_sent[index].replyFrame = g_framesStarted.load();
@@ -93,6 +106,10 @@ private:
 
 struct ChainRun {
     double seconds = 0;
+    // From the first call out to the last one out: the channel's round trips
+    // and the handling of each reply, without the scenes built before the
+    // first call and after the last reply.
+    double callsSeconds = 0;
     uint64_t frames = 0;
     uint64_t worstArrivalToHandled = 0;
     bool ok = false;
@@ -124,13 +141,13 @@ ChainRun runLoadingScene(const std::shared_ptr<ObservingTransport>& transport, c
     const auto start = Clock::now();
     AppDelegate app;
     app.applicationDidFinishLaunching();
-    ++g_framesStarted;
+    startFrame();
     director.mainLoop(kFrame);
     NativeJniGameStart();
     const auto deadline = start + std::chrono::seconds(30);
     while (!mainMenuRuns() && Clock::now() < deadline) {
-        std::this_thread::sleep_for(kPausePerFrame);
-        ++g_framesStarted;
+        engine::engineThreadQueue().waitForTask(kPausePerFrame);
+        startFrame();
         director.mainLoop(kFrame);
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -140,6 +157,8 @@ ChainRun runLoadingScene(const std::shared_ptr<ObservingTransport>& transport, c
     run.ok = mainMenuRuns() && sent.size() >= kStartupCalls;
     for (size_t i = 1; run.ok && i < kStartupCalls; ++i)
         run.worstArrivalToHandled = std::max(run.worstArrivalToHandled, sent[i].frame - sent[i - 1].replyFrame);
+    if (run.ok)
+        run.callsSeconds = std::chrono::duration<double>(sent[kStartupCalls - 1].sentAt - sent[0].sentAt).count();
     context.stop();
     AppDelegate::releaseGameState();
     return run;
@@ -181,6 +200,10 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
 
     double chainSeconds = 0;
     double rawSeconds = 0;
+    double callsSeconds = 0;
+    double rawCallsSeconds = 0;
+    // The raw counterpart of the span between the first and the last call out.
+    const std::vector<ObservingTransport::Sent> firstCalls(requests.begin(), requests.end() - 1);
     uint64_t frames = 0;
     uint64_t worstDistance = 0;
     bool chainOk = true;
@@ -191,6 +214,8 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
         frames += run.frames;
         worstDistance = std::max(worstDistance, run.worstArrivalToHandled);
         rawSeconds += runRaw(poster, requests, &rawOk);
+        callsSeconds += run.callsSeconds;
+        rawCallsSeconds += runRaw(poster, firstCalls, &rawOk);
         state.SetIterationTime(run.seconds);
     }
     std::filesystem::remove_all(dataDir);
@@ -202,8 +227,11 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
     state.counters["chain_ms"] = chainSeconds / iterations * 1e3;
     state.counters["raw_curl_ms"] = rawSeconds / iterations * 1e3;
     state.counters["chain_to_raw_ratio"] = chainSeconds / rawSeconds;
+    state.counters["calls_to_raw_ratio"] = callsSeconds / rawCallsSeconds;
     state.counters["frames_per_chain"] = static_cast<double>(frames) / iterations;
     state.counters["arrival_to_handled_frames"] = static_cast<double>(worstDistance);
+    state.SetLabel("aim: calls_to_raw_ratio <= 1.3, arrival_to_handled_frames <= 1 "
+                   "(chain_to_raw_ratio adds building the loading scene and the main menu)");
 }
 
 } // namespace

@@ -31,6 +31,8 @@ public:
     // exit status, or -1 if it had to be killed.
     int waitForExit(double timeoutSeconds = 10);
     const std::string& dataDir() const { return m_dataDir; }
+    // The program's process id while it runs.
+    pid_t pid() const { return m_pid; }
 
     static std::string programPath();
 

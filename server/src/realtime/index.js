@@ -87,6 +87,7 @@ export function attachRealtime({ servers, services, settings, log }) {
     io.on('connection', (socket) => onConnection(ctx, socket));
     return io;
   });
+  ctx.state.attachServers(ios);
   return {
     async close() {
       if (ctx.closed) return;

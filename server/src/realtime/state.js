@@ -3,13 +3,22 @@
 // It keeps records and reaches everybody in the waiting room; the rules of the lobby, matching,
 // invitations and the race live in the modules that call it.
 
+// The socket.io room that holds the sockets of everybody in the waiting room, on each address.
+const LOBBY_ROOM = 'lobby';
+
 export class RealtimeState {
+  #servers = []; // the socket.io servers of both addresses
   #connections = 0;
   #byNickname = new Map(); // every person who entered the waiting room and is still connected
   #lobby = new Map(); // nickname -> Player, in order of entry
   #queue = []; // { player, since }, oldest first
   #invitations = new Set(); // { inviter, friend, timer }
   #matches = new Set();
+
+  // The servers whose rooms carry the broadcasts.
+  attachServers(servers) {
+    this.#servers = [...servers];
+  }
 
   // Connections: every socket on either address counts.
   addConnection() {
@@ -38,13 +47,18 @@ export class RealtimeState {
   }
 
   // The waiting room.
+  // The room follows the record, so that a broadcast reaches exactly the players listed here.
   enterLobby(player) {
+    const previous = this.#lobby.get(player.nickname);
+    if (previous && previous !== player) previous.socket?.leave(LOBBY_ROOM);
     this.#lobby.set(player.nickname, player);
+    player.socket?.join(LOBBY_ROOM);
   }
 
   leaveLobby(player) {
     if (this.#lobby.get(player.nickname) !== player) return false;
     this.#lobby.delete(player.nickname);
+    player.socket?.leave(LOBBY_ROOM);
     return true;
   }
 
@@ -64,8 +78,14 @@ export class RealtimeState {
     return this.#lobby.size;
   }
 
+  // One packet, encoded once per address and written to every socket in the room, instead of an
+  // encoding per player. Bots have no socket and hear nothing, as with a message to one of them.
   broadcastToLobby(event, payload) {
-    for (const p of this.#lobby.values()) p.send(event, payload);
+    if (this.#servers.length === 0) {
+      for (const p of this.#lobby.values()) p.send(event, payload);
+      return;
+    }
+    for (const io of this.#servers) io.to(LOBBY_ROOM).emit(event, payload);
   }
 
   // Random matching.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -61,4 +62,22 @@ TEST(TaskQueueTest, WakesTheSleeperOnceForTasksArrivingInAnEmptyQueue)
     queue.runPending();
     queue.post([] {});
     EXPECT_EQ(wakes, 2);
+}
+
+TEST(TaskQueueTest, WaitingEndsWhenATaskArrivesOrTheLimitPasses)
+{
+    engine::TaskQueue queue;
+    EXPECT_FALSE(queue.waitForTask(std::chrono::milliseconds(5))) << "nothing came";
+
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        queue.post([] {});
+    });
+    // A limit far past the post: only the arrival can end the wait in time.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(queue.waitForTask(std::chrono::seconds(60)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    worker.join();
+    EXPECT_TRUE(queue.waitForTask(std::chrono::milliseconds(0))) << "a task waits: no blocking";
+    EXPECT_EQ(queue.runPending(), 1u);
 }

@@ -81,3 +81,29 @@ TEST_F(TextureCacheTest, TrimKeepsTexturesSomeoneStillHolds)
     EXPECT_EQ(red->pixelsWide(), 2);
     red->release();
 }
+
+TEST_F(TextureCacheTest, BudgetTrimCountsPixelBytesAndKeepsHeldTextures)
+{
+    Texture* red = m_cache.addImage("images/red.png");     // 2 x 3
+    Texture* green = m_cache.addImage("images/green.png"); // 1 x 1
+    ASSERT_TRUE(red && green);
+    EXPECT_EQ(m_cache.bytesHeld(), (6u + 1u) * 4);
+    red->retain();
+
+    m_cache.setMemoryBudget(m_cache.bytesHeld());
+    m_cache.trimToBudget();
+    EXPECT_EQ(m_cache.textureCount(), 2u) << "at the budget, nothing goes";
+
+    m_cache.setMemoryBudget(m_cache.bytesHeld() - 1);
+    m_cache.trimToBudget();
+    EXPECT_EQ(m_cache.textureCount(), 1u);
+    EXPECT_EQ(m_cache.textureForPath("images/red.png"), red);
+    EXPECT_EQ(m_cache.bytesHeld(), 6u * 4);
+
+    // Replacing a picture counts the new pixels instead of the old ones.
+    m_cache.addImage((m_root / "images/red.png").string(), Image(4, 4, std::vector<uint32_t>(16, 0xff0000ffu)));
+    EXPECT_EQ(m_cache.bytesHeld(), 16u * 4);
+    m_cache.removeAllTextures();
+    EXPECT_EQ(m_cache.bytesHeld(), 0u);
+    red->release();
+}

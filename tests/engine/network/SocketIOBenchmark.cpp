@@ -188,6 +188,7 @@ void BM_SocketIOOursVersusOfficial(benchmark::State& state)
         state.counters["ours_rtt_us"] = ours->rttMicros;
         state.counters["official_rtt_us"] = theirsRtt;
         state.counters["rtt_ratio"] = theirsRtt / ours->rttMicros;
+        state.SetLabel(parse ? "aim: cpu_ratio >= 2, rtt_ratio >= 1" : "aim: rtt_ratio >= 1");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/TaskQueue.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/actions/CompositeActions.h"
 #include "engine/scene/actions/InstantActions.h"
 #include "engine/scene/actions/IntervalActions.h"
@@ -89,6 +90,43 @@ TEST_F(DirectorTest, ReplacementWaitsForTheEndOfTheNextFrame)
     EXPECT_EQ(order, (std::vector<std::string>{"queue", "old timer"}));
     frames(2);
     EXPECT_EQ(order.size(), 2u) << "the old scene was cleaned up";
+}
+
+// Decoded pictures are let go as soon as nothing shows them: every unused one
+// at a scene change, and under the memory budget only when it is exceeded.
+TEST_F(DirectorTest, TexturesNothingShowsAreReleasedAtSceneChangesAndOverBudget)
+{
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string oldPicture = image("old.png", 64, 64);
+    const std::string sharedPicture = image("shared.png", 32, 32);
+    const std::string popupPicture = image("popup.png", 128, 128);
+    scene->addChild(Sprite::create(oldPicture));
+    scene->addChild(Sprite::create(sharedPicture));
+    frames(1);
+    ASSERT_EQ(cache.textureCount(), 2u);
+
+    Scene* next = Scene::create();
+    next->addChild(Sprite::create(sharedPicture));
+    director().replaceScene(next);
+    frames(1);
+    EXPECT_EQ(cache.textureForPath(oldPicture), nullptr) << "the old scene's picture";
+    EXPECT_NE(cache.textureForPath(sharedPicture), nullptr) << "shown on the new scene too";
+
+    // A popup's picture stays cached after it closes while there is room...
+    auto* popup = Sprite::create(popupPicture);
+    next->addChild(popup);
+    frames(1);
+    popup->removeFromParent();
+    frames(1);
+    EXPECT_NE(cache.textureForPath(popupPicture), nullptr);
+    // ...and goes at the end of the first frame that finds the cache over budget.
+    const size_t budget = cache.memoryBudget();
+    cache.setMemoryBudget(cache.bytesHeld() - 1);
+    frames(1);
+    cache.setMemoryBudget(budget);
+    EXPECT_EQ(cache.textureForPath(popupPicture), nullptr);
+    EXPECT_NE(cache.textureForPath(sharedPicture), nullptr);
+    EXPECT_EQ(cache.bytesHeld(), 32u * 32 * 4);
 }
 
 TEST_F(DirectorTest, StoppedAnimationFreezesTimeButDeliversQueuedWork)
