@@ -32,13 +32,6 @@ const char* const kSettings = R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeT
     "bots": {"enabled": true, "fillAfterSeconds": 0.5, "accuracy": 0,
              "answerDelayMinSeconds": 60, "answerDelayMaxSeconds": 61, "chatChance": 0}}})";
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 class RealtimeOutageDriverTest : public ::testing::Test {
 protected:
