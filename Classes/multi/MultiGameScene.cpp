@@ -159,6 +159,7 @@ void MultiGameScene::buildTopBar()
 void MultiGameScene::buildChat()
 {
     m_chatView = engine::ScrollView::create();
+    m_chatLog = std::make_unique<MultiChatLog>(m_chatView, kMaxChatLines, kChatLineHeight);
     m_chatView->setDirection(engine::ScrollDirection::Vertical);
     m_chatView->setContentSize(engine::Size(700, 280));
     m_chatView->setInnerContainerSize(engine::Size(700, 280));

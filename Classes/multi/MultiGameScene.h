@@ -5,6 +5,7 @@
 #include "coins/InAppLayerDelegate.h"
 #include "coins/KDCoinDisplay.h"
 #include "coins/OfferLayerDelegate.h"
+#include "multi/MultiChatLog.h"
 #include "multi/AnswerInfoItem.h"
 #include "multi/KDSocketIODelegate.h"
 #include "widgets/KDPopupDelegate.h"
@@ -12,6 +13,7 @@
 #include "engine/base/RefVector.h"
 #include "engine/scene/ui/EditBox.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,7 @@ public:
     static constexpr int kPopupZOrder = 1000;
     static constexpr int kResultZOrder = 100;
     static constexpr int kMaxChatLines = 99;
+    static constexpr float kChatLineHeight = 33;
 
     // A scene holding the layer under tag 7001, for the match in MultiGameInfo.
     static engine::Scene* createScene();
@@ -136,7 +139,7 @@ public:
     const std::vector<engine::Sprite*>& getAnswerSlots() const { return m_answerSlots; }
     const std::vector<engine::MenuItemImage*>& getTileButtons() const { return m_tileButtons; }
     const engine::RefVector<AnswerInfoItem>& getSlotRecords() const { return m_slotRecords; }
-    const engine::RefVector<engine::Label>& getChatLines() const { return m_chatLines; }
+    const engine::RefVector<engine::Label>& getChatLines() const { return m_chatLog->lines(); }
     engine::Menu* getTileMenu() const { return m_tileMenu; }
     engine::Menu* getMenu() const { return m_menu; }
     engine::Sprite* getMarkImage() const { return m_markImage; }
@@ -228,5 +231,5 @@ private:
     std::vector<engine::MenuItemImage*> m_tileButtons;
 
     engine::RefVector<AnswerInfoItem> m_slotRecords;
-    engine::RefVector<engine::Label> m_chatLines; // oldest first
+    std::unique_ptr<MultiChatLog> m_chatLog; // made with the chat view
 };

@@ -229,6 +229,7 @@ void MultiWaitingScene::buildMenu()
 void MultiWaitingScene::buildChat()
 {
     m_chatView = engine::ScrollView::create();
+    m_chatLog = std::make_unique<MultiChatLog>(m_chatView, kMaxChatLines, kChatLineHeight);
     m_chatView->setContentSize(engine::Size(700, 280));
     m_chatView->setAnchorPoint(engine::Vec2(0, 0));
     m_chatView->setPosition(7, 917);
@@ -507,29 +508,7 @@ void MultiWaitingScene::addChatMessage(const std::string& text, engine::Color4B 
 {
     if (!m_chatView->isVisible())
         return;
-    for (engine::Label* line : m_chatLines)
-        line->setPositionY(line->getPositionY() + kChatLineHeight);
-
-    engine::Label* label = engine::Label::createWithSystemFont(text, "", 26, engine::Size(),
-                                                               engine::TextHAlignment::Left,
-                                                               engine::TextVAlignment::Bottom);
-    label->setAnchorPoint(engine::Vec2(0, 0));
-    label->setTextColor(color);
-    label->setPosition(10, 10);
-    m_chatView->addChild(label);
-    m_chatLines.push_back(label);
-
-    const engine::Size inner = m_chatView->getInnerContainerSize();
-    if (inner.height < m_chatLines.front()->getPositionY() + kChatLineHeight)
-        m_chatView->setInnerContainerSize(
-            engine::Size(m_chatView->getContentSize().width, inner.height + kChatLineHeight));
-
-    if (m_chatLines.size() > static_cast<size_t>(kMaxChatLines)) {
-        engine::Label* oldest = m_chatLines.front();
-        m_chatLines.pop_front();
-        m_chatView->removeChild(oldest, true);
-    }
-
+    m_chatLog->add(text, color);
     if (senderOf(text) == MemberInfo::NickName)
         m_chatView->jumpToBottom();
 }
