@@ -36,20 +36,6 @@ engine::MenuItemImage* createShopButton(const engine::MenuItemImage* freeButton,
 // The hidden spinner shown while a server call runs.
 engine::Sprite* createProgressSprite(float winWidth, float winHeight);
 
-// Whether a text may take more lines than its own "\n" give it.
-enum class TextLines { Wrap, One };
-
-// Puts `text`, which comes from the server and may be of any length, into
-// `label` so that it stays inside `area`, a box placed by the label's anchor
-// and position. It shows at `fontSize` when it fits as it is; otherwise it
-// wraps at the area's width (a label that already wraps keeps doing so;
-// TextLines::One never wraps) and gets smaller, down to `minFontSize`; a text
-// still too long keeps its first lines and is cut at the area's edge. A text
-// far longer than the area could ever show is shortened first, so that
-// laying it out stays cheap.
-void setTextWithin(engine::Label* label, const std::string& text, engine::Size area, float fontSize,
-                   float minFontSize, TextLines lines = TextLines::Wrap);
-
 // The catalogue entry of a 1-based stage number, or null past either end.
 StageInfoItem* stageItem(int stage);
 // Entry `index` of a list of the catalogue, or an empty text when the list is short.

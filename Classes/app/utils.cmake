@@ -6,5 +6,6 @@ target_sources(brightleaf_game PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/app/KDUtilsSound.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/app/KDUtilsToast.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/app/KDUtilsSprites.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/app/KDLabelFit.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/app/KDSceneParts.cpp
 )

@@ -6,7 +6,7 @@
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "coins/KDCoinRefresh.h"
-#include "coins/KDLabelFit.h"
+#include "app/KDLabelFit.h"
 #include "coins/KDOfferwallLayerDelegate.h"
 #include "net/KDOfferwallInfo.h"
 #include "net/MemberInfo.h"

@@ -3,7 +3,7 @@
 #include "app/KDEnvironment.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
-#include "coins/KDLabelFit.h"
+#include "app/KDLabelFit.h"
 #include "coins/KDOfferwallLayer.h"
 #include "coins/OfferLayerDelegate.h"
 #include "net/MemberInfo.h"

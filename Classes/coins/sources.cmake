@@ -4,7 +4,6 @@ target_sources(brightleaf_game PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/coins/InAppCoinUpdate.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/coins/InAppLayer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/coins/KDCoinRefresh.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/coins/KDLabelFit.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/coins/KDOfferwallLayer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/coins/OfferLayer.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/coins/OfferWallCoinUpdate.cpp

@@ -31,6 +31,11 @@ KDSocketIO* KDSocketIO::getInstance()
     return s_instance;
 }
 
+KDSocketIO* KDSocketIO::existingInstance()
+{
+    return s_instance;
+}
+
 void KDSocketIO::releaseInstance()
 {
     delete s_instance;

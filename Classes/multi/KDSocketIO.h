@@ -25,6 +25,8 @@ public:
 
     static KDSocketIO* getInstance();
     static void releaseInstance();
+    // The instance if it exists; never creates it.
+    static KDSocketIO* existingInstance();
 
     // The two realtime server addresses ("http://host:port"), set once at
     // start-up from the deployment's settings. `MemberInfo::IsHomeServerON`

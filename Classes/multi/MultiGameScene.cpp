@@ -4,10 +4,12 @@
 #include "multi/MultiGameScene.h"
 
 #include "app/KDEnvironment.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
+#include "coins/InAppLayer.h"
+#include "coins/OfferLayer.h"
 #include "multi/KDSocketIO.h"
-#include "multi/LabelFit.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 #include "start/MainScene.h"
@@ -157,6 +159,7 @@ void MultiGameScene::buildTopBar()
 void MultiGameScene::buildChat()
 {
     m_chatView = engine::ScrollView::create();
+    m_chatLog = std::make_unique<MultiChatLog>(m_chatView, kMaxChatLines, kChatLineHeight);
     m_chatView->setDirection(engine::ScrollDirection::Vertical);
     m_chatView->setContentSize(engine::Size(700, 280));
     m_chatView->setInnerContainerSize(engine::Size(700, 280));
@@ -220,7 +223,7 @@ void MultiGameScene::buildPlayerBoard()
         MultiGameInfoItem* player = MultiGameInfo::PlayerListVector.at(i);
         const float x = x0 + 119 * static_cast<float>(i);
         engine::Label* name = createBoardLabel(player->Name, x, 607);
-        MultiLabels::fitToWidth(name, 20, kPlayerNameWidth);
+        KDLabelFit::setTextWithin(name, player->Name, engine::Size(kPlayerNameWidth, 26), 20, 10, KDLabelFit::TextLines::One);
         addChild(name);
         engine::Label* count = createBoardLabel("0", x, 581);
         addChild(count);
@@ -246,10 +249,12 @@ void MultiGameScene::onEnter()
 void MultiGameScene::onExit()
 {
     // Whatever way the race ends, the connection must not call into a layer
-    // that is gone.
-    KDSocketIO* socket = KDSocketIO::getInstance();
-    if (socket->getDelegate() == this)
+    // that is gone. The connection object itself may be gone already (the
+    // process ending), so it is looked up, not taken from the reference.
+    KDSocketIO* socket = KDSocketIO::existingInstance();
+    if (socket && socket->getDelegate() == this)
         socket->setDelegate(nullptr);
+    m_socket = nullptr;
     MultiGameInfo::Reset();
     KDMainLayer::onExit();
 }
@@ -274,6 +279,9 @@ void MultiGameScene::updateCoin()
 
 void MultiGameScene::buttonEnable()
 {
+    // Under the podium the race's own controls stay off, whatever closes over it.
+    if (m_resultShown)
+        return;
     m_buttonsDisabled = false;
     m_chatView->setTouchEnabled(true);
     m_menu->setEnabled(true);
@@ -411,27 +419,36 @@ void MultiGameScene::startActionPauseFalse()
     }));
 }
 
-// The coin layers arrive with the coin screens; until then the buttons only
-// answer with the click and leave the race as it is.
+// The coin layers cover everything, the race included.
 void MultiGameScene::inAppBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_inAppLayer = InAppLayer::openOn(this, this, this, 7003, m_inAppLayer, kTopMostZOrder);
 }
 
 void MultiGameScene::freeBtnCallBack(engine::Ref*)
 {
     KDUtils::playEffect(kClickSound);
+    m_offerLayer = OfferLayer::openOn(this, this, this, 7002, m_offerLayer, kTopMostZOrder);
 }
 
 void MultiGameScene::onOfferLayerClose()
 {
+    m_offerLayer = nullptr;
     buttonEnable();
-    KDEnvironment::getInstance()->setCurSceneScreen(7001);
+    KDEnvironment::getInstance()->setCurSceneScreen(screenUnderCoinLayers());
     KDEnvironment::JniOfferWallPointCheck();
 }
 
 void MultiGameScene::onInAppLayerClose()
 {
+    m_inAppLayer = nullptr;
     buttonEnable();
-    KDEnvironment::getInstance()->setCurSceneScreen(7001);
+    KDEnvironment::getInstance()->setCurSceneScreen(screenUnderCoinLayers());
+}
+
+int MultiGameScene::screenUnderCoinLayers() const
+{
+    // The last question can be won while a coin layer is open: the podium is then what is left under it.
+    return m_resultShown ? 7005 : 7001;
 }

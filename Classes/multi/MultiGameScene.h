@@ -2,6 +2,10 @@
 
 #include "app/KDButtonSwitchable.h"
 #include "app/KDMainLayer.h"
+#include "coins/InAppLayerDelegate.h"
+#include "coins/KDCoinDisplay.h"
+#include "coins/OfferLayerDelegate.h"
+#include "multi/MultiChatLog.h"
 #include "multi/AnswerInfoItem.h"
 #include "multi/KDSocketIODelegate.h"
 #include "widgets/KDPopupDelegate.h"
@@ -9,6 +13,7 @@
 #include "engine/base/RefVector.h"
 #include "engine/scene/ui/EditBox.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +28,10 @@ class ScrollView;
 class Sprite;
 } // namespace engine
 
+class InAppLayer;
 class KDPopup;
 class KDSocketIO;
+class OfferLayer;
 
 // The multiplayer race. Every player of the match sees the same question at
 // the same time: a topic, a big example, a row of empty answer slots and a
@@ -44,6 +51,9 @@ class KDSocketIO;
 // events and the chat; MultiGameSceneResult.cpp the podium.
 class MultiGameScene : public KDMainLayer,
                        public KDButtonSwitchable,
+                       public KDCoinDisplay,
+                       public OfferLayerDelegate,
+                       public InAppLayerDelegate,
                        public KDSocketIODelegate,
                        public engine::EditBoxDelegate,
                        public KDPopupDelegate {
@@ -59,6 +69,7 @@ public:
     static constexpr int kPopupZOrder = 1000;
     static constexpr int kResultZOrder = 100;
     static constexpr int kMaxChatLines = 99;
+    static constexpr float kChatLineHeight = 33;
 
     // A scene holding the layer under tag 7001, for the match in MultiGameInfo.
     static engine::Scene* createScene();
@@ -81,15 +92,14 @@ public:
 
     void inAppBtnCallBack(engine::Ref* sender);
     void freeBtnCallBack(engine::Ref* sender);
-    // What the coin layers call when they close.
-    void onOfferLayerClose();
-    void onInAppLayerClose();
+    void onOfferLayerClose() override;
+    void onInAppLayerClose() override;
 
     void buttonEnable() override;
     void buttonDisable() override;
     // Forgets the connection, which the platform then closes quietly.
     void release();
-    void updateCoin();
+    void updateCoin() override;
 
     // Leaving before the end: tells the server and goes to the main menu.
     void exitGame();
@@ -129,7 +139,7 @@ public:
     const std::vector<engine::Sprite*>& getAnswerSlots() const { return m_answerSlots; }
     const std::vector<engine::MenuItemImage*>& getTileButtons() const { return m_tileButtons; }
     const engine::RefVector<AnswerInfoItem>& getSlotRecords() const { return m_slotRecords; }
-    const engine::RefVector<engine::Label>& getChatLines() const { return m_chatLines; }
+    const engine::RefVector<engine::Label>& getChatLines() const { return m_chatLog->lines(); }
     engine::Menu* getTileMenu() const { return m_tileMenu; }
     engine::Menu* getMenu() const { return m_menu; }
     engine::Sprite* getMarkImage() const { return m_markImage; }
@@ -159,6 +169,8 @@ private:
     std::string assembledWord() const;
     void judgeFullRow(engine::MenuItemImage* completingTile);
     void showQuestionTexts();
+    // The big example line, kept inside its board however long the text.
+    void showExample(const std::string& text);
     void nextQuestionStep();
     void sendWord(int claimed, const std::string& word);
 
@@ -176,11 +188,14 @@ private:
     void showLeavingNotice(const std::string& message, int zOrder);
     void showPopup(KDPopup* popup, int zOrder);
     void goToMainMenu();
+    int screenUnderCoinLayers() const;
     void buildResultBoard(engine::Sprite* board);
 
     KDSocketIO* m_socket = nullptr; // the process-wide connection; null once given up
     std::string m_typedText;
     KDPopup* m_popup = nullptr; // retained while shown; a child of this layer
+    OfferLayer* m_offerLayer = nullptr; // not owned; a child of this layer while open
+    InAppLayer* m_inAppLayer = nullptr; // not owned; a child of this layer while open
 
     std::string m_topic;
     std::string m_answer;
@@ -216,5 +231,5 @@ private:
     std::vector<engine::MenuItemImage*> m_tileButtons;
 
     engine::RefVector<AnswerInfoItem> m_slotRecords;
-    engine::RefVector<engine::Label> m_chatLines; // oldest first
+    std::unique_ptr<MultiChatLog> m_chatLog; // made with the chat view
 };

@@ -20,7 +20,6 @@ namespace {
 constexpr engine::Color4B kBlack{0, 0, 0, 255};
 constexpr engine::Color4B kLeaveGreen{0, 158, 0, 255};
 constexpr engine::Color4B kWinPink{255, 64, 221, 255};
-constexpr float kChatLineHeight = 33;
 constexpr float kRevealPulseSeconds = 0.1f;
 // With the two pulses, the next question goes up 1.7 s after "N".
 constexpr float kRevealHoldSeconds = 1.5f;
@@ -119,7 +118,7 @@ void MultiGameScene::onQuestionWon(const std::string& data)
     }
 
     m_previousAnswer = m_answer;
-    m_exampleLabel->setString(m_answer);
+    showExample(m_answer);
     // A second announcement during the reveal restarts it, so that only one
     // next question goes up, the latest announced.
     m_exampleLabel->stopAllActions();
@@ -159,29 +158,7 @@ void MultiGameScene::sendBtnCallBack(engine::Ref*)
 void MultiGameScene::addChatMessage(const std::string& text, engine::Color4B color)
 {
     // Unlike the waiting room's, lines are added while the view is hidden too.
-    for (size_t i = 0; i < m_chatLines.size(); ++i) {
-        engine::Label* line = m_chatLines.at(i);
-        line->setPositionY(line->getPositionY() + kChatLineHeight);
-    }
-    engine::Label* label = engine::Label::createWithSystemFont(text, "", 26, engine::Size(),
-                                                               engine::TextHAlignment::Left,
-                                                               engine::TextVAlignment::Bottom);
-    label->setAnchorPoint(engine::Vec2(0, 0));
-    label->setTextColor(color);
-    label->setPosition(10, 10);
-    m_chatView->addChild(label);
-    m_chatLines.pushBack(label);
-
-    const float oldestTop = m_chatLines.at(0)->getPositionY() + kChatLineHeight;
-    const engine::Size inner = m_chatView->getInnerContainerSize();
-    if (inner.height < oldestTop)
-        m_chatView->setInnerContainerSize(engine::Size(m_chatView->getContentSize().width, inner.height + kChatLineHeight));
-
-    if (m_chatLines.size() > static_cast<size_t>(kMaxChatLines)) {
-        m_chatView->removeChild(m_chatLines.at(0));
-        m_chatLines.erase(0);
-    }
-
+    m_chatLog->add(text, color);
     const std::vector<std::string> parts = KDUtils::Split(text, " : ");
     if (!parts.empty() && parts.front() == MemberInfo::NickName)
         m_chatView->jumpToBottom();

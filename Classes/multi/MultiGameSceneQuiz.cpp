@@ -4,10 +4,10 @@
 
 #include "app/KDBase64.h"
 #include "app/KDEnvironment.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "multi/KDSocketIO.h"
-#include "multi/LabelFit.h"
 #include "multi/TileShuffle.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
@@ -47,8 +47,8 @@ constexpr float kFirstTileX = 21;
 constexpr float kPlacedTileScale = static_cast<float>(kSlotWidth) / kTileWidth;
 constexpr float kWrongTileReturnSeconds = 0.5f;
 // The example and topic labels stay inside the board drawn behind them.
-constexpr float kExampleMaxWidth = 620;
-constexpr float kTopicMaxWidth = 680;
+const engine::Size kExampleArea(620, 110);
+const engine::Size kTopicArea(680, 50);
 
 std::vector<std::string> tilesOf(const std::string& entry)
 {
@@ -128,13 +128,14 @@ void MultiGameScene::layoutTiles()
                           n < kTilesPerRow ? kFirstRowY : kSecondRowY);
 
         const engine::Size size = tile->getContentSize();
-        engine::Label* label = engine::Label::create(m_tileTexts[static_cast<size_t>(n)], kGameFont, 44,
-                                                     engine::Size(), engine::TextHAlignment::Center,
+        const std::string& text = m_tileTexts[static_cast<size_t>(n)];
+        engine::Label* label = engine::Label::create(text, kGameFont, 44, engine::Size(), engine::TextHAlignment::Center,
                                                      engine::TextVAlignment::Center);
         label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         label->setTextColor({0, 0, 0, 255});
         label->setPosition(size.width / 2, size.height / 2 - 2);
-        MultiLabels::fitToWidth(label, 44, size.width - 6);
+        KDLabelFit::setTextWithin(label, text, engine::Size(size.width - 6, size.height - 6), 44, 16,
+                                  KDLabelFit::TextLines::One);
         tile->addChild(label, 0, kTileLabelTag);
 
         m_tileMenu->addItem(tile);
@@ -144,10 +145,14 @@ void MultiGameScene::layoutTiles()
 
 void MultiGameScene::showQuestionTexts()
 {
-    m_topicLabel->setString(KDUtils::to_string(MultiGameInfo::Stage) + "스테이지 : " + m_topic);
-    MultiLabels::fitToWidth(m_topicLabel, 36, kTopicMaxWidth);
-    m_exampleLabel->setString(m_example);
-    MultiLabels::fitToWidth(m_exampleLabel, 84, kExampleMaxWidth);
+    KDLabelFit::setTextWithin(m_topicLabel, KDUtils::to_string(MultiGameInfo::Stage) + "스테이지 : " + m_topic,
+                              kTopicArea, 36, 18, KDLabelFit::TextLines::One);
+    showExample(m_example);
+}
+
+void MultiGameScene::showExample(const std::string& text)
+{
+    KDLabelFit::setTextWithin(m_exampleLabel, text, kExampleArea, 84, 30, KDLabelFit::TextLines::One);
 }
 
 void MultiGameScene::exBtnCallBack(engine::MenuItemImage* tile)
@@ -318,8 +323,7 @@ void MultiGameScene::onAnswerViewGranted(const std::string& data)
     // next question's answer.
     if (!m_answerViewBought)
         return;
-    m_exampleLabel->setString(m_answer);
-    MultiLabels::fitToWidth(m_exampleLabel, 84, kExampleMaxWidth);
+    showExample(m_answer);
     KDUtils::playEffect("sounds/sound_answer.mp3");
     m_exampleLabel->runAction(engine::Sequence::create({
         engine::ScaleTo::create(0.1f, 1.3f),

@@ -3,10 +3,10 @@
 #include "multi/MultiGameScene.h"
 
 #include "app/KDEnvironment.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "multi/KDSocketIO.h"
-#include "multi/LabelFit.h"
 #include "multi/MultiResultRanking.h"
 #include "net/MultiGameInfo.h"
 
@@ -44,12 +44,13 @@ constexpr GroupPlace kGroupPlaces[MultiResultRanking::kGroupCount] = {
 
 engine::Label* createPodiumLabel(const MultiResultRanking::Player& player)
 {
-    engine::Label* label = engine::Label::create(player.name + " : " + KDUtils::to_string(player.correct), kGameFont,
-                                                 kPodiumFontSize, engine::Size(), engine::TextHAlignment::Center,
-                                                 engine::TextVAlignment::Center);
+    const std::string text = player.name + " : " + KDUtils::to_string(player.correct);
+    engine::Label* label = engine::Label::create(text, kGameFont, kPodiumFontSize, engine::Size(),
+                                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setTextColor({0, 0, 0, 255});
-    MultiLabels::fitToWidth(label, kPodiumFontSize, kPodiumLabelWidth);
+    KDLabelFit::setTextWithin(label, text, engine::Size(kPodiumLabelWidth, 30), kPodiumFontSize, 12,
+                              KDLabelFit::TextLines::One);
     return label;
 }
 

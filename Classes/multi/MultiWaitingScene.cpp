@@ -4,6 +4,7 @@
 #include "multi/MultiWaitingScene.h"
 
 #include "app/KDBase64.h"
+#include "app/KDLabelFit.h"
 #include "app/KDEnvironment.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
@@ -113,17 +114,6 @@ std::string matchingPayload()
 }
 
 } // namespace
-
-void MultiWaitingScene::fitInside(engine::Label* label, float width, float height)
-{
-    const engine::Size size = label->getContentSize();
-    float scale = 1;
-    if (size.width > width && size.width > 0)
-        scale = width / size.width;
-    if (size.height > height && size.height > 0)
-        scale = std::min(scale, height / size.height);
-    label->setScale(scale);
-}
 
 void MultiWaitingScene::setAdministratorNicknames(const std::string& first, const std::string& second)
 {
@@ -239,6 +229,7 @@ void MultiWaitingScene::buildMenu()
 void MultiWaitingScene::buildChat()
 {
     m_chatView = engine::ScrollView::create();
+    m_chatLog = std::make_unique<MultiChatLog>(m_chatView, kMaxChatLines, kChatLineHeight);
     m_chatView->setContentSize(engine::Size(700, 280));
     m_chatView->setAnchorPoint(engine::Vec2(0, 0));
     m_chatView->setPosition(7, 917);
@@ -517,29 +508,7 @@ void MultiWaitingScene::addChatMessage(const std::string& text, engine::Color4B 
 {
     if (!m_chatView->isVisible())
         return;
-    for (engine::Label* line : m_chatLines)
-        line->setPositionY(line->getPositionY() + kChatLineHeight);
-
-    engine::Label* label = engine::Label::createWithSystemFont(text, "", 26, engine::Size(),
-                                                               engine::TextHAlignment::Left,
-                                                               engine::TextVAlignment::Bottom);
-    label->setAnchorPoint(engine::Vec2(0, 0));
-    label->setTextColor(color);
-    label->setPosition(10, 10);
-    m_chatView->addChild(label);
-    m_chatLines.push_back(label);
-
-    const engine::Size inner = m_chatView->getInnerContainerSize();
-    if (inner.height < m_chatLines.front()->getPositionY() + kChatLineHeight)
-        m_chatView->setInnerContainerSize(
-            engine::Size(m_chatView->getContentSize().width, inner.height + kChatLineHeight));
-
-    if (m_chatLines.size() > static_cast<size_t>(kMaxChatLines)) {
-        engine::Label* oldest = m_chatLines.front();
-        m_chatLines.pop_front();
-        m_chatView->removeChild(oldest, true);
-    }
-
+    m_chatLog->add(text, color);
     if (senderOf(text) == MemberInfo::NickName)
         m_chatView->jumpToBottom();
 }
@@ -641,13 +610,13 @@ void MultiWaitingScene::showMatchingScreen(const Json::Value& value)
         engine::Label* nameLabel =
             createGameLabel(name, 33, engine::TextHAlignment::Center, engine::TextVAlignment::Center, kWhite);
         nameLabel->setPosition(149, y);
-        fitInside(nameLabel, kBoardNameWidth, kChatLineHeight * 2);
+        KDLabelFit::shrinkToFit(nameLabel, kBoardNameWidth, kChatLineHeight * 2);
         m_matchBoard->addChild(nameLabel);
 
         engine::Label* scoreLabel = createGameLabel(KDUtils::to_string(score), 33, engine::TextHAlignment::Center,
                                                     engine::TextVAlignment::Center, kWhite);
         scoreLabel->setPosition(337, y);
-        fitInside(scoreLabel, kBoardScoreWidth, kChatLineHeight * 2);
+        KDLabelFit::shrinkToFit(scoreLabel, kBoardScoreWidth, kChatLineHeight * 2);
         m_matchBoard->addChild(scoreLabel);
 
         MultiGameInfoItem* item = MultiGameInfoItem::create();

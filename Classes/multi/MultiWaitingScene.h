@@ -5,6 +5,7 @@
 #include "coins/InAppLayerDelegate.h"
 #include "coins/KDCoinDisplay.h"
 #include "coins/OfferLayerDelegate.h"
+#include "multi/MultiChatLog.h"
 #include "multi/FriendInviteLayerDelegate.h"
 #include "multi/KDSocketIODelegate.h"
 #include "widgets/KDPopupDelegate.h"
@@ -12,7 +13,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/scene/ui/EditBox.h"
 
-#include <deque>
+#include <memory>
 #include <string>
 
 namespace Json {
@@ -140,7 +141,7 @@ public:
     void onKDPopupDone(int tag) override;
 
     // What tests and the driver look at.
-    const std::deque<engine::Label*>& getChatLines() const { return m_chatLines; }
+    const engine::RefVector<engine::Label>& getChatLines() const { return m_chatLog->lines(); }
     engine::ScrollView* getChatView() const { return m_chatView; }
     engine::EditBox* getChatEditBox() const { return m_chatEditBox; }
     engine::Label* getWaitingCountLabel() const { return m_waitingCountLabel; }
@@ -177,9 +178,6 @@ private:
     void buildMatchingPanel();
     void buildMatchingOverlay();
     void switchChatOff();
-    // Text from the server is drawn inside its area: a label larger than
-    // width x height is shrunk to fit rather than running over its neighbours.
-    static void fitInside(engine::Label* label, float width, float height);
 
     void sendWaitingRoom();
     void emit(const std::string& eventName, const std::string& payload);
@@ -202,7 +200,7 @@ private:
     // Not owned; the singleton. Null before entry, after release and on leaving.
     KDSocketIO* m_socketIO = nullptr;
     std::string m_typedText;
-    std::deque<engine::Label*> m_chatLines; // children of the chat view, oldest first
+    std::unique_ptr<MultiChatLog> m_chatLog; // made with the chat view
     KDPopup* m_popup = nullptr;             // not owned; a child of this layer until it answers or is removed
     OfferLayer* m_offerLayer = nullptr;     // not owned; a child of this layer while open
     InAppLayer* m_inAppLayer = nullptr;     // not owned; a child of this layer while open

@@ -5,6 +5,7 @@
 #include "multi/MultiWaitingScene.h"
 
 #include "app/KDEnvironment.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "multi/FriendInviteLayer.h"
@@ -219,7 +220,7 @@ void MultiWaitingScene::showFriendInviteReceive(const std::string& inviterNickna
     // A nickname of any length stays on the board, above the time bar.
     const float timeBarTop = m_timeBar->getPositionY() + m_timeBar->getContentSize().height;
     const float halfHeight = std::min(boardSize.height - labelY, labelY - timeBarTop);
-    fitInside(label, boardSize.width - 2 * kInviteTextMargin, 2 * halfHeight);
+    KDLabelFit::shrinkToFit(label, boardSize.width - 2 * kInviteTextMargin, 2 * halfHeight);
 
     engine::Menu* menu = m_invitePanelMenu;
     board->runAction(engine::Sequence::create(

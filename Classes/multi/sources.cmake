@@ -2,6 +2,7 @@
 target_sources(brightleaf_game PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/KDSocketIO.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/AnswerInfoItem.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiChatLog.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiGameScene.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiGameSceneEvents.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/multi/MultiGameSceneQuiz.cpp

@@ -6,6 +6,7 @@
 #include "app/KDUtils.h"
 #include "net/StageInfoItem.h"
 #include "single/ResultScene.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 
 #include "engine/scene/Director.h"
@@ -210,9 +211,9 @@ void GameScene::stageInit()
 
     const StageInfoItem* item = currentItem();
     m_questionNumberLabel->setString(std::to_string(m_stage) + "-" + std::to_string(m_questionIndex + 1));
-    setTextWithin(m_subjectLabel, item ? item->Subject : std::string(), kSubjectArea, kSubjectFontSize,
+    KDLabelFit::setTextWithin(m_subjectLabel, item ? item->Subject : std::string(), kSubjectArea, kSubjectFontSize,
                   kSubjectMinFontSize);
-    setTextWithin(m_clueLabel, item ? entryOf(item->ExampleList, m_questionIndex) : std::string(), kClueArea,
+    KDLabelFit::setTextWithin(m_clueLabel, item ? entryOf(item->ExampleList, m_questionIndex) : std::string(), kClueArea,
                   kClueFontSize, kClueMinFontSize);
     ++m_questionIndex;
 }

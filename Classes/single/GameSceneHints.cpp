@@ -7,6 +7,7 @@
 #include "app/KDUtils.h"
 #include "net/MemberInfo.h"
 #include "net/StageInfoItem.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "coins/InAppLayer.h"
 #include "coins/OfferLayer.h"
@@ -203,7 +204,7 @@ void GameScene::showBoughtTextDialog(int dialogTag, const char* panelImage, cons
 
     engine::Label* label = engine::Label::create("", kGameFont, kBoughtTextFontSize, engine::Size(),
                                                  engine::TextHAlignment::Center, engine::TextVAlignment::Center);
-    setTextWithin(label, text, kBoughtTextArea, kBoughtTextFontSize, kBoughtTextMinFontSize);
+    KDLabelFit::setTextWithin(label, text, kBoughtTextArea, kBoughtTextFontSize, kBoughtTextMinFontSize);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setTextColor({255, 255, 255, 255});
     label->setPosition(panelSize.width / 2, panelSize.height / 2);

@@ -1,6 +1,7 @@
 #include "start/MainScene.h"
 
 #include "app/KDEnvironment.h"
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 #include "net/AppsInfo.h"
@@ -203,7 +204,7 @@ void MainScene::addAppEntry(int index)
     const float frameWidth = frame->getContentSize().width;
     auto* name = engine::Label::createWithSystemFont("", "", kAppNameFontSize, engine::Size(kAppNameArea.width, 0),
                                                      engine::TextHAlignment::Left, engine::TextVAlignment::Top);
-    KDSceneParts::setTextWithin(name, item->AppName, kAppNameArea, kAppNameFontSize, kAppNameMinFontSize);
+    KDLabelFit::setTextWithin(name, item->AppName, kAppNameArea, kAppNameFontSize, kAppNameMinFontSize);
     name->setTextColor(engine::Color4B(0, 0, 0, 255));
     name->setAnchorPoint(engine::Vec2(0.5f, 1));
     name->setPosition(frameWidth / 2, 65);

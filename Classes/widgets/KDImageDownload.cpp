@@ -130,13 +130,13 @@ void KDImageDownload::processReply(engine::HttpResponse* response, Ready ready)
     m_processing = std::make_shared<char>();
     std::weak_ptr<char> waiting = m_processing;
     // Runs only while this download still waits, so `this` is alive then.
-    ready = [this, ready = std::move(ready)](std::optional<SavedPicture> picture) {
+    auto done = [this, ready](std::optional<SavedPicture> picture) {
         m_processing.reset();
         ready(std::move(picture));
     };
 
-    engine::PictureWorker::getInstance().post(
-        [bytes = std::move(bytes), path = std::move(path), waiting, ready = std::move(ready)]() mutable {
+    const bool started = engine::pictureWorker().run(
+        [bytes = std::move(bytes), path = std::move(path), waiting, ready = std::move(done)]() mutable {
             std::optional<engine::Image> image = engine::Image::decode(bytes.data(), bytes.size(), kMaxPicturePixels);
             if (image && !image->savePng(path))
                 image.reset();
@@ -158,6 +158,10 @@ void KDImageDownload::processReply(engine::HttpResponse* response, Ready ready)
                     ready(std::move(saved));
                 });
         });
+    if (!started) {
+        m_processing.reset();
+        ready(std::nullopt); // no thread for the picture: it fails like a broken one
+    }
 }
 
 void KDImageDownload::stopSpinner()

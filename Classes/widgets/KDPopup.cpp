@@ -1,5 +1,6 @@
 #include "widgets/KDPopup.h"
 
+#include "app/KDLabelFit.h"
 #include "app/KDSceneParts.h"
 #include "app/KDUtils.h"
 
@@ -68,8 +69,8 @@ engine::Sprite* KDPopup::buildPanel(const std::string& title, const std::string&
 
     auto* titleLabel = engine::Label::createWithSystemFont("", "", kTitleFontSize, engine::Size(),
                                                            engine::TextHAlignment::Center, engine::TextVAlignment::Top);
-    KDSceneParts::setTextWithin(titleLabel, title, kTitleArea, kTitleFontSize, kTitleMinFontSize,
-                                KDSceneParts::TextLines::One);
+    KDLabelFit::setTextWithin(titleLabel, title, kTitleArea, kTitleFontSize, kTitleMinFontSize,
+                                KDLabelFit::TextLines::One);
     titleLabel->setAnchorPoint(engine::Vec2(0.5f, 1));
     titleLabel->setTextColor(kBlack);
     titleLabel->enableOutline(kBlack, 1);
@@ -78,7 +79,7 @@ engine::Sprite* KDPopup::buildPanel(const std::string& title, const std::string&
 
     auto* messageLabel = engine::Label::createWithSystemFont("", "", kMessageFontSize, engine::Size(kMessageArea.width, 0),
                                                              engine::TextHAlignment::Center, engine::TextVAlignment::Center);
-    KDSceneParts::setTextWithin(messageLabel, message, kMessageArea, kMessageFontSize, kMessageMinFontSize);
+    KDLabelFit::setTextWithin(messageLabel, message, kMessageArea, kMessageFontSize, kMessageMinFontSize);
     messageLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     messageLabel->setTextColor(kBlack);
     messageLabel->setPosition(panelSize.width / 2, 180);

@@ -44,6 +44,19 @@ void BackgroundWorker::stop()
     m_wake.notify_one();
     if (thread.joinable())
         thread.join();
+    m_idle.notify_all();
+}
+
+bool BackgroundWorker::busy()
+{
+    std::lock_guard lock(m_mutex);
+    return m_running || !m_tasks.empty();
+}
+
+void BackgroundWorker::waitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return (!m_running && m_tasks.empty()) || m_stopping; });
 }
 
 void BackgroundWorker::serve()
@@ -55,9 +68,13 @@ void BackgroundWorker::serve()
             return;
         auto task = std::move(m_tasks.front());
         m_tasks.pop_front();
+        m_running = true;
         lock.unlock();
         task();
+        task = nullptr;
         lock.lock();
+        m_running = false;
+        m_idle.notify_all();
     }
 }
 

@@ -7,8 +7,17 @@ void TaskQueue::post(std::function<void()> task)
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
+        // One wake-up per frame is enough: the frame drains the whole queue.
+        if (m_tasks.size() == 1 && m_wakeUp)
+            m_wakeUp();
     }
     m_posted.notify_all();
+}
+
+void TaskQueue::setWakeUp(std::function<void()> wakeUp)
+{
+    std::lock_guard lock(m_mutex);
+    m_wakeUp = std::move(wakeUp);
 }
 
 bool TaskQueue::waitForTask(std::chrono::microseconds limit) const

@@ -25,10 +25,17 @@ public:
     bool waitForTask(std::chrono::microseconds limit) const;
     void clear();
 
+    // Called by `post` when a task arrives in an empty queue, on the posting
+    // thread and under the queue's lock, so a platform that sleeps while the
+    // game is still wakes for it. It must be quick and safe from any thread;
+    // null for none.
+    void setWakeUp(std::function<void()> wakeUp);
+
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_posted;
     std::vector<std::function<void()>> m_tasks;
+    std::function<void()> m_wakeUp;
 };
 
 // The process-wide queue the director drains every frame.

@@ -22,6 +22,7 @@ EngineContext::EngineContext(const Setup& setup)
     engineThreadQueue();
     AutoreleasePool::current();
     BackgroundWorker::getInstance();
+    pictureWorker();
     Director::getInstance().reset();
 
     FileUtils& files = FileUtils::getInstance();
@@ -47,7 +48,7 @@ void EngineContext::stop()
     HttpClient::destroyInstance();
     SocketIO::stopNetworkThread();
     BackgroundWorker::getInstance().stop();
-    PictureWorker::destroyInstance();
+    pictureWorker().stop();
     engineThreadQueue().clear();
     Director::getInstance().reset();
 }

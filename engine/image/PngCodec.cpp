@@ -111,7 +111,11 @@ bool encodeInto(png_structp png, png_infop info, const Image& image, WriteState*
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
+    // Screenshots are written as the game runs, so speed wins over size: the
+    // fastest zlib level with no row filter takes a fifth of the time of
+    // level 6 with adaptive filters, for files a quarter to a half bigger.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     png_write_image(png, state->rows.data());
     png_write_end(png, info);

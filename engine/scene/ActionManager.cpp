@@ -193,6 +193,19 @@ void ActionManager::compact()
     });
 }
 
+bool ActionManager::hasActionThatNeedsFrames() const
+{
+    for (auto& entry : m_entries) {
+        if (entry->removed || entry->paused)
+            continue;
+        const bool shown = entry->target->isRunning() && entry->target->isShown();
+        for (const Action* action : entry->actions)
+            if (action && (shown || !action->isEndlessLook()))
+                return true;
+    }
+    return false;
+}
+
 bool ActionManager::hasRunningActionOnShownNode() const
 {
     for (auto& entry : m_entries) {

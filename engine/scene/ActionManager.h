@@ -38,6 +38,11 @@ public:
 
     // True when an unpaused action runs on a running node that is shown.
     bool hasRunningActionOnShownNode() const;
+    // True when an action would step in the next frame to some end: any
+    // unpaused action, shown or not, except an endless one that only changes
+    // how a node that is not shown looks (a hidden spinner's turn). A
+    // platform that sleeps while the game is still keeps its frames going.
+    bool hasActionThatNeedsFrames() const;
     size_t targetCount() const;
 
 private:

@@ -114,6 +114,14 @@ void Director::mainLoop(float dt)
     ++m_frameCount;
 }
 
+void Director::passIdleTime(float dt)
+{
+    if (!m_animating)
+        return;
+    m_totalTime += dt;
+    m_scheduler.update(dt);
+}
+
 void Director::setFrameObserver(std::function<void(Scene*)> observer)
 {
     m_frameObserver = std::move(observer);

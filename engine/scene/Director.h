@@ -68,6 +68,12 @@ public:
     bool isAnimating() const { return m_animating; }
 
     void mainLoop(float dt);
+    // Time that passed while the platform slept because nothing was due (no
+    // action ran, no timer fell due, the queue was empty): the clock and the
+    // timers move on by it, so a timer fires when it would have. The queue,
+    // the actions and the drawing wait for the next frame, so what woke the
+    // platform starts from now instead of jumping by the whole sleep.
+    void passIdleTime(float dt);
     // Frames run so far, and virtual seconds they covered.
     uint64_t getFrameCount() const { return m_frameCount; }
     double getTotalTime() const { return m_totalTime; }

@@ -4,6 +4,7 @@
 #include "engine/base/TaskQueue.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -180,6 +181,24 @@ bool Scheduler::isTargetPaused(const Ref* target) const
 {
     const Target* entry = targetFor(target);
     return entry && entry->paused;
+}
+
+float Scheduler::secondsUntilDue() const
+{
+    float soonest = std::numeric_limits<float>::infinity();
+    for (const auto& entry : m_targets) {
+        if (entry->removed || entry->paused)
+            continue;
+        if (entry->update && !entry->update->removed)
+            return 0;
+        for (const auto& timer : entry->timers) {
+            if (timer->removed)
+                continue;
+            const float threshold = timer->waitingForDelay ? timer->delay : timer->interval;
+            soonest = std::min(soonest, std::max(0.0f, threshold - timer->elapsed));
+        }
+    }
+    return soonest;
 }
 
 void Scheduler::runTimer(Timer& timer, Ref* target, float dt)

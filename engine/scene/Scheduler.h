@@ -64,6 +64,12 @@ public:
 
     void update(float dt);
 
+    // Seconds until something scheduled must run: 0 while a per-frame update
+    // or a timer of interval 0 runs, the time to the earliest timer
+    // otherwise, infinity when nothing is scheduled. Paused targets count
+    // for nothing. A platform that sleeps while the game is still reads it.
+    float secondsUntilDue() const;
+
     // Runs `task` on the engine thread at the start of the next frame; safe
     // from any thread (it posts to `engine::runOnEngineThread`).
     void runOnEngineThread(std::function<void()> task);

@@ -58,14 +58,17 @@ int playInWindow(const LaunchOptions& options, SdlWindow& window)
     Driver driver(runner, game.host(), lifecycle);
     std::unique_ptr<DriverThread> driverThread;
     if (channel)
-        driverThread = std::make_unique<DriverThread>(std::move(channel));
+        driverThread = std::make_unique<DriverThread>(std::move(channel), &SdlWindow::wakeUp);
 
     game.launch(options.widgetGallery ? GameLauncher::FirstScene::WidgetGallery : GameLauncher::FirstScene::Game);
     auto answer = [&driver](const std::string& line) { return driver.handleLine(line); };
     while (!driver.finished()) {
-        runner.runFrame();
-        if (driverThread)
-            driverThread->serve(answer);
+        runner.runFrameOnly();
+        // A request answered between two frames may have changed what shows,
+        // and one that came during the frame was already announced: either
+        // way the next frame comes at its pace, without a rest.
+        const bool answered = driverThread && driverThread->serve(answer);
+        runner.waitAfterFrame(answered ? WindowRunner::Wait::FramePace : WindowRunner::Wait::RestWhileStill);
     }
     // The answer to the request that ended the run still goes out.
     driverThread.reset();

@@ -13,6 +13,7 @@ struct DriverThread::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::unique_ptr<LineChannel> channel;
+    std::function<void()> wakeUp;
     std::optional<std::string> request;
     std::optional<std::string> answer;
     bool writing = false; // an answer taken by the reader and not yet sent
@@ -34,6 +35,9 @@ void readRequests(const std::shared_ptr<DriverThread::Shared>& shared)
         {
             std::unique_lock lock(shared->mutex);
             shared->request = std::move(*line);
+            // Under the lock: once the loop stopped, nothing wakes it any more.
+            if (shared->wakeUp)
+                shared->wakeUp();
             shared->changed.wait(lock, [&] { return shared->answer || shared->stopping; });
             if (!shared->answer)
                 return;
@@ -52,10 +56,11 @@ void readRequests(const std::shared_ptr<DriverThread::Shared>& shared)
 
 } // namespace
 
-DriverThread::DriverThread(std::unique_ptr<LineChannel> channel)
+DriverThread::DriverThread(std::unique_ptr<LineChannel> channel, std::function<void()> wakeUp)
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->channel = std::move(channel);
+    m_shared->wakeUp = std::move(wakeUp);
     std::thread([shared = m_shared] { readRequests(shared); }).detach();
 }
 
@@ -67,6 +72,7 @@ DriverThread::~DriverThread()
     m_shared->changed.wait_for(lock, std::chrono::seconds(2),
                                [this] { return !m_shared->answer && !m_shared->writing; });
     m_shared->stopping = true;
+    m_shared->wakeUp = nullptr;
     m_shared->changed.notify_all();
 }
 

@@ -10,10 +10,11 @@ class LineChannel;
 // blocks while it waits for a request, so a thread of its own reads it; each
 // request is then answered on the engine thread, between two frames, when the
 // window's loop calls `serve`, and the thread writes the answer back before it
-// reads the next request.
+// reads the next request. `wakeUp` is called on the thread when a request
+// arrives, so that a loop asleep while the game is still answers it at once.
 class DriverThread {
 public:
-    explicit DriverThread(std::unique_ptr<LineChannel> channel);
+    DriverThread(std::unique_ptr<LineChannel> channel, std::function<void()> wakeUp);
     // Waits a moment for an answer still being written, then leaves the
     // reader to the end of the process: a blocked read cannot be interrupted.
     ~DriverThread();

@@ -161,6 +161,13 @@ std::string SdlWindow::primarySelection() const
     return takeSdlText(SDL_GetPrimarySelectionText());
 }
 
+void SdlWindow::wakeUp()
+{
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
 void SdlWindow::present(const engine::Rect& viewport)
 {
     SDL_SetRenderDrawColor(m_impl->renderer, 0, 0, 0, 255);

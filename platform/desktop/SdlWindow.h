@@ -44,6 +44,9 @@ public:
 
     uint64_t framesPresented() const { return m_presented; }
 
+    // Ends a wait for the window's events; safe from any thread while the window is open.
+    static void wakeUp();
+
 private:
     struct Impl;
     explicit SdlWindow(std::unique_ptr<Impl> impl);

@@ -6,6 +6,8 @@
 #include "platform/desktop/OverlayDrawing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -192,6 +194,16 @@ bool TextEntry::updateCaret(double now)
         m_caretShown = static_cast<long long>((now - m_caretSince) / kCaretHalfPeriod) % 2 == 0;
     }
     return wasShown != m_caretShown;
+}
+
+double TextEntry::secondsUntilCaretTurns(double now) const
+{
+    if (!EditBox::getEditingBox())
+        return std::numeric_limits<double>::infinity();
+    if (m_caretRestart)
+        return 0;
+    const double phase = std::max(0.0, now - m_caretSince);
+    return (std::floor(phase / kCaretHalfPeriod) + 1) * kCaretHalfPeriod - phase;
 }
 
 engine::Rect TextEntry::compositionRect() const

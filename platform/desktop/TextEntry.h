@@ -63,6 +63,8 @@ public:
     // for half a second, restarted by every change. True when it turned.
     bool updateCaret(double now);
     bool caretShown() const { return m_caretShown; }
+    // Seconds from `now` until the caret turns next; infinity while no box is being edited.
+    double secondsUntilCaretTurns(double now) const;
 
     // The focus frame, the composing text, the caret and the layout mark.
     void draw(engine::Canvas& canvas) const;

@@ -1,5 +1,6 @@
 #include "platform/desktop/WindowRunner.h"
 
+#include "engine/base/TaskQueue.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
 #include "engine/scene/Scene.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -81,10 +83,12 @@ WindowRunner::WindowRunner(Host& host, SdlWindow& window, Driver::LifecycleHandl
 {
     engine::EditBox::setKeyboardObserver([this](engine::EditBox* box, bool opened) { onKeyboard(box, opened); });
     engine::EditBox::setKeyboardCommitter([this] { m_textEntry.commitPending(); });
+    engine::engineThreadQueue().setWakeUp(&SdlWindow::wakeUp);
 }
 
 WindowRunner::~WindowRunner()
 {
+    engine::engineThreadQueue().setWakeUp(nullptr);
     engine::EditBox::setKeyboardCommitter(nullptr);
     engine::EditBox::setKeyboardObserver(nullptr);
 }
@@ -101,6 +105,21 @@ bool WindowRunner::ended() const
 
 void WindowRunner::runFrame()
 {
+    runFrameOnly();
+    waitForNextFrame();
+}
+
+void WindowRunner::waitAfterFrame(Wait wait)
+{
+    const std::optional<double> still = wait == Wait::RestWhileStill ? stillFor() : std::nullopt;
+    if (still)
+        sleepWhileStill(*still);
+    else
+        waitForNextFrame();
+}
+
+void WindowRunner::runFrameOnly()
+{
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handleEvent(event);
@@ -113,7 +132,6 @@ void WindowRunner::runFrame()
     if (m_overlay.update(time()))
         m_overlayChanged = true;
     showFrame();
-    waitForNextFrame();
 }
 
 void WindowRunner::showFrame()
@@ -177,6 +195,49 @@ void WindowRunner::waitForNextFrame()
         }
         now = Clock::now();
     }
+}
+
+std::optional<double> WindowRunner::stillFor()
+{
+    engine::Director& game = director();
+    const bool toShow = m_overlayChanged || (m_needsPresent && !m_minimised);
+    if (toShow || ended() || game.getPendingScene() || engine::engineThreadQueue().pendingCount() > 0)
+        return std::nullopt;
+    // In the background timers and actions are frozen: only input or a
+    // delivery can change anything.
+    if (!game.isAnimating())
+        return std::numeric_limits<double>::infinity();
+    if (game.getActionManager().hasActionThatNeedsFrames())
+        return std::nullopt;
+    const double still = std::min<double>(game.getScheduler().secondsUntilDue(),
+                                          m_textEntry.secondsUntilCaretTurns(time()));
+    // Due within a frame anyway: frames at their pace are as cheap.
+    if (still < kFrameSeconds)
+        return std::nullopt;
+    return still;
+}
+
+void WindowRunner::sleepWhileStill(double seconds)
+{
+    // A millisecond more, so that what is due has fallen due on waking; an
+    // hour at most, for SDL's integer milliseconds.
+    constexpr double kLongestSleepSeconds = 3600;
+    SDL_Event event;
+    const bool woken = std::isinf(seconds)
+                           ? SDL_WaitEvent(&event) != 0
+                           : SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(
+                                                              std::min(seconds, kLongestSleepSeconds) * 1000)) + 1) != 0;
+    // Nothing moved while it slept, so the timers catch up with the whole
+    // sleep at once and the next frame starts from now.
+    const Clock::time_point now = Clock::now();
+    director().passIdleTime(static_cast<float>(std::chrono::duration<double>(now - m_lastFrame).count()));
+    m_lastFrame = now;
+    m_nextFrame = now;
+    if (!woken)
+        return;
+    handleEvent(event);
+    while (SDL_PollEvent(&event))
+        handleEvent(event);
 }
 
 void WindowRunner::handleEvent(const SDL_Event& event)

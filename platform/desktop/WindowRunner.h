@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -21,9 +22,12 @@ union SDL_Event;
 
 // Runs the engine in real time in the window: at most 60 frames a second,
 // each one the input that arrived, the engine's frame with the real time that
-// passed, and the frame shown again only when something in it changed. The
-// mouse is the finger, Escape and the mouse's back button are the back key,
-// the keyboard types into the edit box being edited.
+// passed, and the frame shown again only when something in it changed. While
+// the game is still (no action runs, no timer is due within a frame, nothing
+// waits for the engine thread) the window's own loop sleeps until input, a
+// driver request, a task for the engine thread, the next timer or the caret's
+// blink wakes it. The mouse is the finger, Escape and the mouse's back button
+// are the back key, the keyboard types into the edit box being edited.
 class WindowRunner : public FrameRunner {
 public:
     WindowRunner(Host& host, SdlWindow& window, Driver::LifecycleHandler lifecycle);
@@ -31,8 +35,17 @@ public:
     WindowRunner(const WindowRunner&) = delete;
     WindowRunner& operator=(const WindowRunner&) = delete;
 
-    // One frame, then the input that arrives until the next one is due.
+    // One frame, then the input that arrives until the next one is due: the
+    // driver's frames, which keep their pace even when nothing moves.
     void runFrame() override;
+
+    // The window's own loop: a frame, then the wait after it.
+    enum class Wait {
+        FramePace,      // until the next frame is due
+        RestWhileStill, // as long as the game stays still, else until the next frame
+    };
+    void runFrameOnly();
+    void waitAfterFrame(Wait wait);
     double time() const override;
     // The game ended its loop, the Java activity was asked to exit, or the window was closed.
     bool ended() const override;
@@ -56,6 +69,12 @@ private:
     void showFrame();
     // Waits for input until the next frame is due.
     void waitForNextFrame();
+    // How long the game stays still from now (infinity: until something
+    // wakes it), or nothing while it animates.
+    std::optional<double> stillFor();
+    // Sleeps up to `seconds` or until woken; the game's clock catches up with
+    // the time slept, and what woke it is handled.
+    void sleepWhileStill(double seconds);
 
     Host& m_host;
     SdlWindow& m_window;

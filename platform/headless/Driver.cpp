@@ -184,7 +184,7 @@ bool Driver::conditionHolds(const Json::Value& condition)
             // A downloaded picture is decoded on a worker after its reply, and
             // its result waits in the engine queue for the next frame.
             const bool idle = engine::HttpClient::getInstance()->requestsInFlight() == 0 &&
-                              !engine::PictureWorker::busy() && engine::engineThreadQueue().pendingCount() == 0 &&
+                              !engine::pictureWorker().busy() && engine::engineThreadQueue().pendingCount() == 0 &&
                               !EngineControls::actionsRunning();
             holds = holds && idle == value.asBool();
         } else {

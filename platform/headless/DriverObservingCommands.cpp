@@ -4,6 +4,7 @@
 #include "platform/headless/Driver.h"
 
 #include "app/KDEnvironment.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/RecordingAudioBackend.h"
@@ -113,6 +114,7 @@ void Driver::addObservingCommands()
         socket["client"] = connection->getClient() != nullptr;
         socket["connected"] = connection->getIsConnect();
         answer["socket"] = socket;
+        answer["frames"] = static_cast<Json::UInt64>(engine::Director::getInstance().getFrameCount());
         return answer;
     };
     m_commands["dialogs"] = [this](const Json::Value&) {

@@ -62,10 +62,10 @@ bool RequestLine::parse(std::string_view line, Json::Value& out, std::string& er
         error = "a request nests at most " + std::to_string(kMaxDepth) + " levels deep";
         return false;
     }
-    std::string errors;
     bool parsed = false;
     try {
-        parsed = requestReader().parse(line.data(), line.data() + line.size(), &out, &errors);
+        // No error text: the answer says what a request must be, and making one costs more than the parse.
+        parsed = requestReader().parse(line.data(), line.data() + line.size(), &out, nullptr);
     } catch (const std::exception&) {
         parsed = false; // JsonCpp throws past its stack limit; nestingDepth keeps lines from it
     }

@@ -37,13 +37,6 @@ constexpr const char* kMultiSettings = R"({"start": {"IsShow": 0, "IsMTShow": 0,
 
 bool g_overCeiling = false;
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 // The peak resident set of a running process, from the kernel's high-water mark.
 double peakResidentMiB(pid_t pid)

@@ -20,13 +20,6 @@ constexpr const char* kPackageName = "org.brightleaf.quiz";
 constexpr double kStartUpTimeout = 60;
 constexpr double kScreenTimeout = 20;
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 std::string encoded(const std::string& value)
 {

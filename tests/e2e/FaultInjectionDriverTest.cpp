@@ -38,13 +38,6 @@ const char* const kStartUpCalls[] = {
     "Start/Start.jsp", "AppsADS/AppsADS.jsp", "AppsADS/AppsADSDialog.jsp", "Multi/Bright/Leaf/QList.jsp",
 };
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 class FaultInjectionDriverTest : public ::testing::Test {
 protected:

@@ -32,13 +32,6 @@ const char* const kSettings = R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeT
     "bots": {"enabled": true, "fillAfterSeconds": 30, "accuracy": 1,
              "answerDelayMinSeconds": 2, "answerDelayMaxSeconds": 2.2, "chatChance": 0.5}}})";
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 std::string encoded(const std::string& value)
 {

@@ -34,13 +34,6 @@ bool nodeIsInstalled()
     return std::system("command -v node >/dev/null 2>&1") == 0;
 }
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 Json::Value sceneIs(int tag)
 {

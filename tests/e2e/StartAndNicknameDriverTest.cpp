@@ -25,13 +25,6 @@ constexpr int kStartingCoins = 100; // the dev stack's default
 constexpr double kStartUpTimeout = 60;
 constexpr double kScreenTimeout = 20;
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 Json::Value screenIs(int code)
 {

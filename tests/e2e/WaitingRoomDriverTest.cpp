@@ -32,13 +32,6 @@ constexpr const char* kStartButton = "images/multi/multi_wait_start_n.png";
 constexpr const char* kAcceptButton = "images/multi/multi_wait_invi_receive_ok_btn_n.png";
 constexpr const char* kDeclineButton = "images/multi/multi_wait_invi_receive_cancel_btn_n.png";
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 Json::Value nodeWith(const char* key, const std::string& value)
 {

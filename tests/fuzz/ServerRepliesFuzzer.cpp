@@ -1,9 +1,16 @@
 // Every game-server reply handler: the first byte picks one of the fourteen
-// calls, the rest is the reply body as the request channel hands it over
-// (zero bytes left out). The handlers must never crash and must leave only
-// valid UTF-8 in the stores.
+// calls, the house offerwall's call in each of its three modes or its
+// first-install check; the rest is the reply body as the request channel
+// hands it over (zero bytes left out). The handlers must never crash and must
+// leave only valid UTF-8 in the stores.
+#include "coins/Sp_KDOfferwallFirstDownCheck.h"
+#include "coins/Sp_KDOfferwallList.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/ScriptedHttpTransport.h"
 #include "engine/text/Utf8.h"
+#include "net/KDOfferwallInfo.h"
+#include "net/KDOfferwallInfoItem.h"
 #include "net/AppsInfo.h"
 #include "net/AppsInfoItem.h"
 #include "net/MemberInfo.h"
@@ -35,17 +42,34 @@
 namespace {
 
 // Positions in the table below.
-constexpr size_t kApps = 1, kMemberInfo = 2, kQList = 7, kNickNameChange = 11;
+constexpr size_t kApps = 1, kMemberInfo = 2, kQList = 7, kNickNameChange = 11, kOfferwallList = 14;
+
+// The offerwall call learns its mode by being sent: each of the three is sent
+// once, into a transport that never answers.
+std::unique_ptr<NetManagerDelegate> offerwallCall(int mode)
+{
+    auto call = std::make_unique<Sp_KDOfferwallList>();
+    if (mode == Sp_KDOfferwallList::kModeList)
+        call->execute("fuzz-member", "fuzz-table", mode);
+    else if (mode == Sp_KDOfferwallList::kModeCheck)
+        call->executeCheck("fuzz-member", "fuzz-table", "fuzz-offer", mode);
+    else
+        call->executeCoinUpdate("fuzz-member", "fuzz-table", 300, "fuzz-offer", mode);
+    return call;
+}
 
 // Made once: a call object without a delegate parses and stores, and tells nobody.
-std::array<std::unique_ptr<ServerCall>, 14> makeCalls()
+std::array<std::unique_ptr<NetManagerDelegate>, 18> makeCalls()
 {
+    engine::HttpClient::getInstance()->setTransport(std::make_shared<engine::ScriptedHttpTransport>());
     return {std::make_unique<Sp_AppsNum>(), std::make_unique<Sp_Apps>(), std::make_unique<Sp_MemberInfo>(),
         std::make_unique<Sp_Info>(), std::make_unique<Sp_Start>(), std::make_unique<Sp_AppsADS>(),
         std::make_unique<Sp_AppsADSDialog>(), std::make_unique<Sp_QList>(), std::make_unique<Sp_UpdateStage>(),
         std::make_unique<Sp_UpdateShowAnswer>(), std::make_unique<Sp_UpdateNickName>(),
         std::make_unique<Sp_UpdateNickNameChange>(), std::make_unique<Sp_UpdateOfferCoin>(),
-        std::make_unique<Sp_UpdateCoinInApp>()};
+        std::make_unique<Sp_UpdateCoinInApp>(), offerwallCall(Sp_KDOfferwallList::kModeList),
+        offerwallCall(Sp_KDOfferwallList::kModeCheck), offerwallCall(Sp_KDOfferwallList::kModeCoinUpdate),
+        std::make_unique<Sp_KDOfferwallFirstDownCheck>()};
 }
 
 void requireUtf8(const std::string& text)
@@ -78,6 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             requireUtf8(item->Subject);
             for (const std::string& answer : item->AnswerList)
                 requireUtf8(answer);
+        }
+    }
+    if (call == kOfferwallList) {
+        for (const KDOfferwallInfoItem* item : KDOfferwallInfo::KDOfferwallInfoList) {
+            requireUtf8(item->Title);
+            requireUtf8(item->Content);
         }
     }
     engine::AutoreleasePool::current().drain();

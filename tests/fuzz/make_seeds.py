@@ -2,8 +2,9 @@
 """Writes the seed corpora of the fuzz targets.
 
 Server replies are fetched from a running dev stack (its real answers to all
-fourteen calls, refusals included); the other seeds are built here from the
-formats themselves.
+fourteen calls and to the house offerwall's, refusals included); the realtime
+events are the ones the dev realtime server sends, written as its modules
+build them; the other seeds are built here from the formats themselves.
 
     npm --prefix server start -- --http-port 0 --realtime-a-port 0 --realtime-b-port 0 --data-dir DIR
     python3 tests/fuzz/make_seeds.py http://127.0.0.1:PORT/
@@ -67,6 +68,41 @@ def server_replies(base):
     write("fuzz_server_replies", "UpdateNickName-taken", bytes([10]) + post(base, CALLS[10][1], CALLS[10][2]))
     write("fuzz_server_replies", "UpdateShowAnswer-refused",
           bytes([9]) + post(base, CALLS[9][1], "MemberID=" + b64("nobody-at-all") + "&Type=1"))
+    offerwall_replies(base)
+
+
+# After the fourteen calls in the reply fuzzer's table: the offerwall call in
+# its three modes, then its first-install check.
+OFFERWALL_LIST, OFFERWALL_CHECK, OFFERWALL_CREDIT, OFFERWALL_FIRST_DOWN = 14, 15, 16, 17
+
+
+def offerwall_replies(base):
+    table = json.loads(post(base, "Bright/Leaf/Info.jsp", ""))["MemberTable"]
+
+    def offerwall(mode, **fields):
+        body = "MemberID=" + MEMBER + "&CurMemberTable=" + b64(table)
+        for key, value in fields.items():
+            body += "&" + key + "=" + b64(value)
+        return post(base, "KiteDawn/KDOfferwall.jsp", body + "&Type=" + b64(str(mode)))
+
+    def first_down(checked):
+        return post(base, "KiteDawn/KDOfferwallFirstDownCheck.jsp", "MemberID=" + MEMBER + "&Table=" + b64(checked))
+
+    listed = offerwall(5491)
+    write("fuzz_server_replies", "KDOfferwallList", bytes([OFFERWALL_LIST]) + listed)
+    offers = [offer["MemberTable"] for offer in json.loads(listed)["ListArray"]]
+    offer = offers[0]
+    write("fuzz_server_replies", "KDOfferwallFirstDownCheck", bytes([OFFERWALL_FIRST_DOWN]) + first_down(offer))
+    write("fuzz_server_replies", "KDOfferwallCheck", bytes([OFFERWALL_CHECK]) + offerwall(5492, IMT=offer))
+    write("fuzz_server_replies", "KDOfferwallCredit",
+          bytes([OFFERWALL_CREDIT]) + offerwall(5493, Coin="300", IMT=offer))
+    # Refusals: the paid offer checked again (-300), an unknown offer, this app's own table (-1).
+    write("fuzz_server_replies", "KDOfferwallCheck-not-first",
+          bytes([OFFERWALL_CHECK]) + offerwall(5492, IMT=offer))
+    write("fuzz_server_replies", "KDOfferwallCredit-unknown",
+          bytes([OFFERWALL_CREDIT]) + offerwall(5493, Coin="300", IMT="NO_SUCH_TABLE"))
+    write("fuzz_server_replies", "KDOfferwallFirstDownCheck-own",
+          bytes([OFFERWALL_FIRST_DOWN]) + first_down(table))
 
 
 def ws_frame(opcode, payload, final=True):
@@ -104,6 +140,73 @@ def frames_and_packets():
     for index, packet in enumerate(SIO_PACKETS):
         text = packet[1:] if packet[0] == "0" else packet[2:] if packet.startswith("4") else packet
         write("fuzz_socketio_packets", "packet-%d" % index, text)
+
+
+# The realtime events of the two multiplayer scenes, in the order of each
+# fuzzer's list (the selector byte is the index; one past the list spells the
+# name out before a newline). The data is the JSON text of the event's
+# argument as the realtime server builds it (server/src/realtime: lobby.js,
+# matching.js, match.js, game.js, race.js, invitations.js): objects with
+# their members in the server's order, chat lines as JSON strings. The
+# player's own nickname is the fuzzer's: "별빛여우" in the room, "나" in the race.
+ROOM_EVENTS = ["connect", "wrM", "wrJ", "wrL", "wW", "tP", "md", "fI", "fIN", "fIM", "fII", "fIR", "fIC",
+               "fIWN", "fIMC"]
+ROOM_SEEDS = [
+    ("connect", "connect", ""),
+    ("wrJ-own", "wrJ", {"n": "별빛여우", "c": 3}),
+    ("wrJ-other", "wrJ", {"n": "달빛곰", "c": 4}),
+    ("wrL", "wrL", {"n": "달빛곰", "c": 3}),
+    ("wW", "wW", {"c": 1}),
+    ("tP", "tP", {"c": 7}),
+    ("wrM", "wrM", "별빛여우 : 안녕하세요"),
+    ("wrM-bot", "wrM", "하늘고래 : 반가워요! 같이 한 판 해요"),
+    ("wrM-staff", "wrM", "운영자 : 점검 안내"),
+    ("md-four", "md", {"s": 1, "q1": 2, "q2": 4, "n1": "별빛여우", "s1": 42, "n2": "달빛곰", "s2": 7,
+                       "n3": "하늘고래", "s3": 0, "n4": "구름", "s4": 15}),
+    ("md-friends", "md", {"s": 1, "q1": 0, "q2": 1, "n1": "달빛곰", "s1": 7, "n2": "별빛여우", "s2": 42}),
+    ("fI", "fI", {}),
+    ("fIN", "fIN", {}),
+    ("fIM", "fIM", {}),
+    ("fII", "fII", {}),
+    ("fIR", "fIR", {"n": "달빛곰"}),
+    ("fIC", "fIC", {}),
+    ("fIWN", "fIWN", {}),
+    ("fIMC", "fIMC", {}),
+    ("unknown-case", "WRJ", {"n": "달빛곰", "c": 4}),
+]
+RACE_EVENTS = ["gC", "gM", "gML", "gL", "N", "aERR", "gE", "gAS", "gAL", "gAE"]
+RACE_SEEDS = [
+    ("gC", "gC", "가람 : 어렵다"),
+    ("gM", "gM", "나래 : 호랑나비"),
+    ("gML-own", "gML", {"n": "나", "m": "나 : 호랑이"}),
+    ("gL", "gL", {"n": "다온"}),
+    ("N-own", "N", {"s": 2, "q1": 1, "q2": 3, "n": "나"}),
+    ("N-other", "N", {"s": 7, "q1": 2, "q2": 0, "n": "가람"}),
+    ("N-last", "N", {"s": 21, "q1": 0, "q2": 0, "n": "나래"}),
+    ("aERR", "aERR", {}),
+    ("gE", "gE", {}),
+    ("gAS", "gAS", {"c": 90}),
+    ("gAL", "gAL", {"c": 4}),
+    ("gAE", "gAE", {}),
+    ("unknown", "n", {"s": 2, "q1": 0, "q2": 0, "n": "나"}),
+]
+
+
+def event_data(argument):
+    if argument == "":
+        return ""
+    return json.dumps(argument, ensure_ascii=False, separators=(",", ":"))
+
+
+def scene_events():
+    for target, names, seeds in [("fuzz_waiting_room_events", ROOM_EVENTS, ROOM_SEEDS),
+                                 ("fuzz_race_events", RACE_EVENTS, RACE_SEEDS)]:
+        for seed, name, argument in seeds:
+            data = event_data(argument)
+            if name in names:
+                write(target, seed, bytes([names.index(name)]) + data.encode())
+            else:
+                write(target, seed, bytes([len(names)]) + (name + "\n" + data).encode())
 
 
 def png(width, height, color_type, rows):
@@ -152,6 +255,7 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     base = sys.argv[1] if sys.argv[1].endswith("/") else sys.argv[1] + "/"
     server_replies(base)
+    scene_events()
     frames_and_packets()
     pictures()
     settings_and_base64_and_lines()

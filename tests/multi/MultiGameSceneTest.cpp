@@ -4,9 +4,12 @@
 
 #include "app/KDBase64.h"
 #include "app/KDEnvironment.h"
+#include "coins/InAppLayer.h"
 #include "multi/TileShuffle.h"
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
+#include "net/StageInfo.h"
+#include "net/StageInfoItem.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
@@ -377,21 +380,86 @@ TEST_F(RaceSceneTest, AGrantArrivingAfterTheQuestionMovedOnDoesNotRevealTheNextA
     EXPECT_TRUE(layer->getAnswerViewButton()->isEnabled());
 }
 
-TEST_F(RaceSceneTest, CoinButtonsOnlyClickUntilTheCoinLayersArrive)
+TEST_F(RaceSceneTest, CoinButtonsOpenTheCoinLayersOverTheRaceAndTheBackKeyClosesThem)
 {
+    struct Case {
+        const char* button;
+        const char* layerClass;
+        int screen;
+    };
+    const std::vector<Case> cases{
+        {"images/multi/multi_inapp_btn_n.png", "InAppLayer", 7003},
+        {"images/multi/multi_free_btn_n.png", "OfferLayer", 7002},
+    };
     MultiGameScene* layer = startRace();
     ASSERT_NE(layer, nullptr);
-    for (engine::Node* child : layer->getMenu()->getChildren()) {
-        auto* button = dynamic_cast<engine::MenuItemImage*>(child);
-        if (!button || (button->getImagePath() != "images/multi/multi_inapp_btn_n.png" &&
-                        button->getImagePath() != "images/multi/multi_free_btn_n.png"))
-            continue;
-        SCOPED_TRACE(button->getImagePath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layerClass);
+        engine::Node* button = nullptr;
+        for (engine::Node* child : layer->getMenu()->getChildren())
+            if (child->getImagePath() == c.button)
+                button = child;
+        ASSERT_NE(button, nullptr);
         clearSounds();
         h.tap(button);
-        EXPECT_EQ(effects(), std::vector<std::string>{"sounds/sound_btn_click.mp3"});
+        EXPECT_EQ(effects().front(), "sounds/sound_btn_click.mp3");
+        EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), c.screen);
+        engine::Node* opened = nullptr;
+        for (engine::Node* child : layer->getChildren())
+            if (child->getClassName() == c.layerClass)
+                opened = child;
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->getLocalZOrder(), 2147483647);
+        EXPECT_FALSE(layer->getMenu()->isEnabled());
+        EXPECT_FALSE(layer->getTileMenu()->isEnabled());
+
+        h.back();
+        h.frame();
         EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 7001);
         EXPECT_TRUE(layer->getMenu()->isEnabled());
         EXPECT_TRUE(layer->getTileMenu()->isEnabled());
     }
+    EXPECT_GE(h.activity().count("JniOfferWallPointCheck"), 2) << "on opening and on closing the free coins";
+}
+
+TEST_F(RaceSceneTest, AShopClosedOverThePodiumLeavesTheRaceDisabled)
+{
+    MultiGameInfo::Stage = 20;
+    MultiGameScene* layer = startRace();
+    ASSERT_NE(layer, nullptr);
+    layer->inAppBtnCallBack(nullptr);
+    ASSERT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 7003);
+    deliver("N", won(21, 0, 0, "가람"));
+    h.advance(1.75f);
+    ASSERT_NE(layer->getResultOverlay(), nullptr);
+    InAppLayer* shop = nullptr;
+    for (engine::Node* child : layer->getChildren())
+        if (auto* found = dynamic_cast<InAppLayer*>(child))
+            shop = found;
+    ASSERT_NE(shop, nullptr);
+    shop->btnCloseCallBack(nullptr);
+    h.frame();
+    EXPECT_EQ(KDEnvironment::getInstance()->getCurSceneScreen(), 7005);
+    EXPECT_FALSE(layer->getMenu()->isEnabled());
+    EXPECT_FALSE(layer->getTileMenu()->isEnabled());
+    EXPECT_FALSE(layer->getChatEditBox()->isEnabled());
+}
+
+TEST_F(RaceSceneTest, LongTextsFromTheServerStayInsideTheirAreas)
+{
+    const std::string longName = "아주아주아주아주길고길고길고긴닉네임입니다정말로";
+    enterPlayers({kMe, longName});
+    StageInfoItem* record = StageInfo::stageInfoList.at(2);
+    record->Subject = std::string(60, 'W');
+    record->ExampleList[0] = "ㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊㅋㅌㅍㅎ";
+    MultiGameInfo::QuizNum = 2;
+    MultiGameInfo::QuizNumSub = 0;
+    MultiGameScene* layer = startRace();
+    ASSERT_NE(layer, nullptr);
+    const auto widthOf = [](const engine::Node* node) { return node->getWorldBoundingBox().size.width; };
+    EXPECT_LE(widthOf(layer->getTopicLabel()), 680);
+    EXPECT_LE(widthOf(layer->getExampleLabel()), 620);
+    EXPECT_LE(widthOf(MultiGameInfo::PlayerList.at(longName)->NameLabel), 105);
+    // The answer the example shows once revealed is the same whatever its length.
+    EXPECT_EQ(layer->getAnswer(), "사과");
 }

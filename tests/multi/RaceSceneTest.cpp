@@ -345,26 +345,12 @@ void RaceSceneTest::tapTiles(const std::vector<std::string>& letters)
 
 std::vector<std::string> RaceSceneTest::toasts() const
 {
-    std::vector<std::string> messages;
-    engine::Scene* scene = h.runningScene();
-    if (!scene)
-        return messages;
-    for (engine::Node* child : scene->getChildren()) {
-        if (child->getClassName() != "KDToast")
-            continue;
-        for (engine::Node* part : child->getChildren())
-            if (auto* label = dynamic_cast<engine::Label*>(part))
-                messages.push_back(label->getString());
-    }
-    return messages;
+    return h.toasts();
 }
 
 std::vector<std::string> RaceSceneTest::effects() const
 {
-    std::vector<std::string> paths;
-    for (const auto& sound : h.sounds().effects)
-        paths.push_back(sound.path);
-    return paths;
+    return h.effectPaths();
 }
 
 void RaceSceneTest::clearSounds()

@@ -72,18 +72,7 @@ protected:
 
     std::vector<std::string> toasts() const
     {
-        std::vector<std::string> messages;
-        engine::Scene* scene = h.runningScene();
-        if (!scene)
-            return messages;
-        for (engine::Node* child : scene->getChildren()) {
-            if (child->getClassName() != "KDToast")
-                continue;
-            for (engine::Node* part : child->getChildren())
-                if (auto* label = dynamic_cast<engine::Label*>(part))
-                    messages.push_back(label->getString());
-        }
-        return messages;
+        return h.toasts();
     }
 
     // The texts of the labels directly under `parent`, in drawing order.

@@ -4,12 +4,24 @@
 
 #include <json/value.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
 // Starts `brightleaf --headless --driver stdio` as a child process and talks
 // to it one JSON line at a time, as every black-box test does.
+// A request's or a condition's object from key and value pairs:
+// `object({{"scene", 1001}, {"idle", true}})`.
+inline Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
+{
+    Json::Value out(Json::objectValue);
+    for (const auto& [key, value] : members)
+        out[key] = value;
+    return out;
+}
+
 class DriverClient {
 public:
     // `extraArgs` follow the headless driver options; the data directory is a

@@ -20,13 +20,6 @@
 
 namespace {
 
-Json::Value object(std::initializer_list<std::pair<const char*, Json::Value>> members)
-{
-    Json::Value out(Json::objectValue);
-    for (const auto& [key, value] : members)
-        out[key] = value;
-    return out;
-}
 
 Json::Value selector(const char* key, Json::Value value)
 {

@@ -45,26 +45,12 @@ protected:
     // The messages of the toasts over the running scene, oldest first.
     std::vector<std::string> toasts() const
     {
-        std::vector<std::string> messages;
-        engine::Scene* scene = h.runningScene();
-        if (!scene)
-            return messages;
-        for (engine::Node* child : scene->getChildren()) {
-            if (child->getClassName() != "KDToast")
-                continue;
-            for (engine::Node* part : child->getChildren())
-                if (auto* label = dynamic_cast<engine::Label*>(part))
-                    messages.push_back(label->getString());
-        }
-        return messages;
+        return h.toasts();
     }
 
     std::vector<std::string> effects() const
     {
-        std::vector<std::string> paths;
-        for (const auto& sound : h.sounds().effects)
-            paths.push_back(sound.path);
-        return paths;
+        return h.effectPaths();
     }
     void clearSounds()
     {
@@ -73,21 +59,10 @@ protected:
     }
 
     // The arguments of the last native alert: title, message, confirm, cancel, tag.
-    struct Alert {
-        std::string title, message, confirm, cancel;
-        int tag = -1;
-    };
+    using Alert = SceneHarness::Alert;
     std::vector<Alert> alerts()
     {
-        std::vector<Alert> shown;
-        for (const auto& call : h.activity().calls) {
-            if (call.method != "JniShowAlertDialog" || call.args.size() != 5)
-                continue;
-            shown.push_back({std::get<std::string>(call.args[0]), std::get<std::string>(call.args[1]),
-                             std::get<std::string>(call.args[2]), std::get<std::string>(call.args[3]),
-                             std::get<int>(call.args[4])});
-        }
-        return shown;
+        return h.alerts();
     }
 
     // The confirmation popup over `layer`, or null.

@@ -60,10 +60,7 @@ void fillList(engine::RefVector<AppsADSInfoItem>& list, const std::vector<std::s
         list.pushBack(entry(package));
 }
 
-struct Alert {
-    std::string title, message, confirm, cancel;
-    int tag = 0;
-};
+using Alert = SceneHarness::Alert;
 
 class StartTest : public ::testing::Test {
 protected:
@@ -116,15 +113,7 @@ protected:
 
     std::vector<Alert> alerts()
     {
-        std::vector<Alert> shown;
-        for (const auto& call : h.activity().calls) {
-            if (call.method != "JniShowAlertDialog" || call.args.size() != 5)
-                continue;
-            shown.push_back({std::get<std::string>(call.args[0]), std::get<std::string>(call.args[1]),
-                             std::get<std::string>(call.args[2]), std::get<std::string>(call.args[3]),
-                             std::get<int>(call.args[4])});
-        }
-        return shown;
+        return h.alerts();
     }
 
     static engine::UserDefault& settings() { return engine::UserDefault::getInstance(); }

@@ -6,6 +6,7 @@
 #include "engine/base/TaskQueue.h"
 #include "engine/image/PictureWorker.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/services/UserDefault.h"
@@ -94,7 +95,7 @@ bool SceneHarness::reply(const std::string& pathSuffix, const std::string& body,
     frame();
     // A picture is decoded and saved off the engine thread; its result is
     // handed over without a further frame, so the clock is not moved.
-    engine::PictureWorker::getInstance().waitUntilIdle();
+    engine::pictureWorker().waitUntilIdle();
     engine::engineThreadQueue().runPending();
     return true;
 }
@@ -112,4 +113,41 @@ engine::AudioRecord SceneHarness::sounds() const
 {
     engine::RecordingAudioBackend* recording = engine::AudioEngine::getInstance().recording();
     return recording ? recording->record() : engine::AudioRecord{};
+}
+
+std::vector<std::string> SceneHarness::toasts() const
+{
+    std::vector<std::string> messages;
+    engine::Scene* scene = runningScene();
+    if (!scene)
+        return messages;
+    for (engine::Node* child : scene->getChildren()) {
+        if (child->getClassName() != "KDToast")
+            continue;
+        for (engine::Node* part : child->getChildren())
+            if (auto* label = dynamic_cast<engine::Label*>(part))
+                messages.push_back(label->getString());
+    }
+    return messages;
+}
+
+std::vector<std::string> SceneHarness::effectPaths() const
+{
+    std::vector<std::string> paths;
+    for (const auto& sound : sounds().effects)
+        paths.push_back(sound.path);
+    return paths;
+}
+
+std::vector<SceneHarness::Alert> SceneHarness::alerts() const
+{
+    std::vector<Alert> shown;
+    for (const auto& call : m_activity.calls) {
+        if (call.method != "JniShowAlertDialog" || call.args.size() != 5)
+            continue;
+        shown.push_back({std::get<std::string>(call.args[0]), std::get<std::string>(call.args[1]),
+                         std::get<std::string>(call.args[2]), std::get<std::string>(call.args[3]),
+                         std::get<int>(call.args[4])});
+    }
+    return shown;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Node;
@@ -58,6 +59,17 @@ public:
 
     RecordingActivity& activity() { return m_activity; }
     engine::AudioRecord sounds() const;
+
+    // What the player was told: the messages of the toasts over the running
+    // scene, the paths of the effects played, and the native alerts raised
+    // (title, message, confirm, cancel, tag), each oldest first.
+    std::vector<std::string> toasts() const;
+    std::vector<std::string> effectPaths() const;
+    struct Alert {
+        std::string title, message, confirm, cancel;
+        int tag = -1;
+    };
+    std::vector<Alert> alerts() const;
 
     const std::string& writablePath() const { return m_scratch.path; }
 

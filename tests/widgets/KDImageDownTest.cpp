@@ -276,7 +276,7 @@ class HeldPictureWorker {
 public:
     HeldPictureWorker()
     {
-        engine::PictureWorker::getInstance().post([this] {
+        engine::pictureWorker().run([this] {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_released; });
         });
@@ -289,7 +289,7 @@ public:
             m_released = true;
         }
         m_changed.notify_all();
-        engine::PictureWorker::getInstance().waitUntilIdle();
+        engine::pictureWorker().waitUntilIdle();
         engine::engineThreadQueue().runPending();
     }
 

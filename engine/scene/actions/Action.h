@@ -20,6 +20,10 @@ public:
     virtual bool isDone() const = 0;
     // Called once when the action ends or is removed.
     virtual void stop() { m_target = nullptr; }
+    // True for an action that never ends and only changes how its node looks
+    // (a spinner's endless turn): on a node that is not shown nobody sees
+    // it, so it is no reason for a sleeping platform to run frames.
+    virtual bool isEndlessLook() const { return false; }
 
     Node* getTarget() const { return m_target; }
     void setTag(int tag) { m_tag = tag; }
@@ -40,6 +44,8 @@ public:
     // Applies the action at `progress` (0 at the start, 1 at the end). The
     // composite actions drive their parts through this.
     virtual void update(float progress) = 0;
+    // True when all the action does is move, scale, turn or fade its node, or wait.
+    virtual bool changesOnlyLook() const { return false; }
 
 protected:
     explicit FiniteTimeAction(float duration) : m_duration(duration) {}

@@ -54,6 +54,7 @@ public:
     void step(float dt) override;
     bool isDone() const override { return false; }
     void stop() override;
+    bool isEndlessLook() const override { return m_inner->changesOnlyLook(); }
 
 private:
     explicit RepeatForever(IntervalAction* action);

@@ -13,6 +13,7 @@ public:
     static MoveBy* create(float duration, Vec2 delta);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
+    bool changesOnlyLook() const override { return true; }
 
 protected:
     MoveBy(float duration, Vec2 delta) : IntervalAction(duration), m_delta(delta) {}
@@ -38,6 +39,7 @@ public:
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
+    bool changesOnlyLook() const override { return true; }
 
 protected:
     ScaleTo(float duration, float scaleX, float scaleY)
@@ -66,6 +68,7 @@ public:
     static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
+    bool changesOnlyLook() const override { return true; }
 
 private:
     RotateBy(float duration, float degrees) : IntervalAction(duration), m_degrees(degrees) {}
@@ -79,6 +82,7 @@ public:
     static FadeTo* create(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float progress) override;
+    bool changesOnlyLook() const override { return true; }
 
 protected:
     FadeTo(float duration, uint8_t opacity) : IntervalAction(duration), m_end(opacity) {}
@@ -110,6 +114,7 @@ class DelayTime : public IntervalAction {
 public:
     static DelayTime* create(float duration);
     void update(float) override {}
+    bool changesOnlyLook() const override { return true; }
 
 private:
     explicit DelayTime(float duration) : IntervalAction(duration) {}

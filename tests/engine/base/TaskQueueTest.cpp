@@ -47,6 +47,23 @@ TEST(TaskQueueTest, TasksFromManyThreadsAllArrive)
 
 } // namespace
 
+TEST(TaskQueueTest, WakesTheSleeperOnceForTasksArrivingInAnEmptyQueue)
+{
+    engine::TaskQueue queue;
+    int wakes = 0;
+    queue.setWakeUp([&] { ++wakes; });
+    queue.post([] {});
+    queue.post([] {});
+    EXPECT_EQ(wakes, 1) << "the first task's wake-up covers the second";
+    queue.runPending();
+    queue.post([] {});
+    EXPECT_EQ(wakes, 2) << "a drained queue wakes again";
+    queue.setWakeUp(nullptr);
+    queue.runPending();
+    queue.post([] {});
+    EXPECT_EQ(wakes, 2);
+}
+
 TEST(TaskQueueTest, WaitingEndsWhenATaskArrivesOrTheLimitPasses)
 {
     engine::TaskQueue queue;

@@ -47,6 +47,33 @@ TEST(ImageCodec, PngRoundTripKeepsPremultipliedPixelsAndAlpha)
     EXPECT_EQ(decoded->pixels(), pixels);
 }
 
+// A screenshot is a whole frame: flat panels, soft edges and busy pictures
+// in one, every row of it read back exactly as it was drawn.
+TEST(ImageCodec, FullFrameRoundTripsPixelForPixel)
+{
+    constexpr int kWidth = 720;
+    constexpr int kHeight = 1280;
+    const auto noise = testpictures::noisyRgba(kWidth, kHeight / 4);
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+            if (y < kHeight / 4)
+                pixels[i] = pixel::premultiply(noise[i * 4], noise[i * 4 + 1], noise[i * 4 + 2], 255);
+            else if (y < kHeight / 2)
+                pixels[i] = pixel::premultiply(static_cast<uint8_t>(x / 3), static_cast<uint8_t>(y / 5), 200, 255);
+            else
+                pixels[i] = pixel::premultiply(250, 250, 250, 255);
+        }
+    }
+    const Image frame(kWidth, kHeight, pixels);
+    const auto decoded = Image::decode(frame.encodePng());
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->width(), kWidth);
+    ASSERT_EQ(decoded->height(), kHeight);
+    EXPECT_TRUE(decoded->pixels() == pixels);
+}
+
 TEST(ImageCodec, SavedFileIsStraightAlpha)
 {
     const Image half(1, 1, {pixel::premultiply(200, 100, 0, 128)});

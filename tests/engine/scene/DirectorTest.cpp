@@ -8,6 +8,7 @@
 #include "engine/scene/actions/IntervalActions.h"
 #include "engine/scene/events/EventListener.h"
 
+#include <functional>
 #include <vector>
 
 using namespace engine;
@@ -203,6 +204,83 @@ TEST_F(DirectorTest, HiddenNodesThatMoveCostNoFrames)
     spinner->setVisible(true);
     frames(1);
     EXPECT_EQ(drawn, 0);
+}
+
+// A window sleeps while nothing is due and then hands the time it slept to
+// the director at once: the timers catch up, while the queue and the actions
+// wait for the next frame, so what woke the window starts from then.
+TEST_F(DirectorTest, IdleTimeMovesTheTimersOnButNotTheActionsOrTheQueue)
+{
+    Node* node = Node::create();
+    scene->addChild(node);
+    int fired = 0;
+    node->scheduleOnce([&](float) { ++fired; }, 3, "later");
+    int delivered = 0;
+    runOnEngineThread([&] { ++delivered; });
+    node->runAction(MoveBy::create(1, Vec2(60, 0)));
+
+    director().passIdleTime(2.9f);
+    EXPECT_EQ(fired, 0);
+    director().passIdleTime(0.2f);
+    EXPECT_EQ(fired, 1) << "the timer falls due within the sleep";
+    EXPECT_NEAR(director().getTotalTime(), 3.1, 1e-5);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 0) << "the action did not jump by the sleep";
+    frames(1);
+    EXPECT_EQ(delivered, 1);
+    EXPECT_NEAR(node->getPositionX(), 1, 1e-3);
+
+    director().stopAnimation();
+    director().passIdleTime(5);
+    EXPECT_NEAR(director().getTotalTime(), 3.1 + kFrame, 1e-5) << "in the background the clock stands";
+}
+
+// What keeps a sleeping window's frames going: any action that leads
+// somewhere, but not the endless turn of a spinner nobody sees.
+TEST_F(DirectorTest, OnlyActionsWithAnEffectNeedFrames)
+{
+    ActionManager& actions = director().getActionManager();
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    const auto actionOn = [&](bool shown, Action* action) {
+        Node* node = Node::create();
+        holder->addChild(node);
+        node->setVisible(shown);
+        node->runAction(action);
+        return node;
+    };
+    const struct {
+        const char* what;
+        bool shown;
+        std::function<Action*()> make;
+        bool needsFrames;
+    } cases[] = {
+        {"a shown spinner", true, [] { return RepeatForever::create(RotateBy::create(1, 260)); }, true},
+        {"a hidden spinner", false, [] { return RepeatForever::create(RotateBy::create(1, 260)); }, false},
+        {"a hidden node's move that ends", false, [] { return MoveBy::create(1, Vec2(5, 0)); }, true},
+        {"a hidden node's delayed call", false,
+         [] { return Sequence::create({DelayTime::create(1), CallFunc::create([] {})}); }, true},
+        {"a hidden node's endless calls", false,
+         [] { return RepeatForever::create(Sequence::create({DelayTime::create(1), CallFunc::create([] {})})); },
+         true},
+    };
+    EXPECT_FALSE(actions.hasActionThatNeedsFrames());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* node = actionOn(c.shown, c.make());
+        EXPECT_EQ(actions.hasActionThatNeedsFrames(), c.needsFrames);
+        node->removeFromParent();
+        EXPECT_FALSE(actions.hasActionThatNeedsFrames());
+    }
+    // A spinner whose parent is hidden is hidden too; a paused one counts for nothing.
+    actionOn(true, RepeatForever::create(RotateBy::create(1, 260)));
+    holder->setVisible(false);
+    EXPECT_FALSE(actions.hasActionThatNeedsFrames());
+    holder->setVisible(true);
+    EXPECT_TRUE(actions.hasActionThatNeedsFrames());
+    for (Node* child : holder->getChildren())
+        actions.pauseTarget(child);
+    EXPECT_FALSE(actions.hasActionThatNeedsFrames());
 }
 
 TEST_F(DirectorTest, EndRaisesTheFlagTheRunnerReads)

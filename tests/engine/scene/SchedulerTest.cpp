@@ -3,6 +3,7 @@
 #include "engine/base/TaskQueue.h"
 #include "engine/scene/Node.h"
 
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,47 @@ TEST_F(SchedulerTest, WorkerPostsRunAtTheStartOfTheNextFrame)
     EXPECT_TRUE(order.empty());
     frames(1);
     EXPECT_EQ(order, (std::vector<std::string>{"posted", "timer"}));
+}
+
+// A window that sleeps while the game is still wakes when the scheduler says.
+TEST_F(SchedulerTest, SaysHowLongUntilSomethingIsDue)
+{
+    Scheduler& scheduler = director().getScheduler();
+    const float none = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(scheduler.secondsUntilDue(), none);
+
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->schedule([](float) {}, 2.0f, Scheduler::kRepeatForever, 3.0f, "tick");
+    EXPECT_FLOAT_EQ(scheduler.secondsUntilDue(), 3.0f) << "the delay first";
+    frames(60);
+    EXPECT_NEAR(scheduler.secondsUntilDue(), 2.0f, 1e-3);
+    frames(120);
+    EXPECT_NEAR(scheduler.secondsUntilDue(), 2.0f, 1e-3) << "then the interval, from the firing";
+
+    Node* sooner = Node::create();
+    scene->addChild(sooner);
+    sooner->scheduleOnce([](float) {}, 0.5f, "once");
+    EXPECT_FLOAT_EQ(scheduler.secondsUntilDue(), 0.5f) << "the earliest of all";
+    frames(31);
+    EXPECT_NEAR(scheduler.secondsUntilDue(), 2.0f - 31 * kFrame, 1e-3) << "a one-shot timer goes once fired";
+
+    scheduler.pauseTarget(node);
+    EXPECT_EQ(scheduler.secondsUntilDue(), none) << "a paused target counts for nothing";
+    scheduler.resumeTarget(node);
+
+    for (const bool perFrame : {true, false}) {
+        SCOPED_TRACE(perFrame ? "a per-frame update" : "a timer of interval 0");
+        Node* busy = Node::create();
+        scene->addChild(busy);
+        if (perFrame)
+            busy->scheduleUpdate();
+        else
+            busy->schedule([](float) {}, 0.0f, "every frame");
+        EXPECT_EQ(scheduler.secondsUntilDue(), 0.0f);
+        busy->removeFromParent();
+        EXPECT_GT(scheduler.secondsUntilDue(), 0.0f);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -156,6 +157,11 @@ TEST_F(UserDefaultTest, AFileThatCannotBeReadGivesDefaultsWithoutEndingTheGame)
     settings.setIntegerForKey("UDKey_MainPopup_REVIEW", 1);
     EXPECT_FALSE(settings.flush());
     EXPECT_EQ(settings.getIntegerForKey("UDKey_MainPopup_REVIEW", -1), 1);
+
+    // A pipe with no writer: reading it would wait forever.
+    const std::string pipe = (m_dir / "pipe.json").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(engine::UserDefault(pipe).hasKey("UDKey_MainPopup_REVIEW"));
 }
 
 TEST_F(UserDefaultTest, FilesUpToTheSizeLimitAreReadAndLargerOnesAreNot)

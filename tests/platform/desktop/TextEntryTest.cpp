@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -160,9 +162,11 @@ TEST_F(TextEntryTest, TheCaretBlinksAndStaysInsideTheBox)
 {
     ASSERT_TRUE(entry.caretShown());
     entry.updateCaret(10.0);
+    EXPECT_NEAR(entry.secondsUntilCaretTurns(10.2), 0.3, 1e-9) << "the window sleeps until the turn";
     EXPECT_FALSE(entry.updateCaret(10.49));
     EXPECT_TRUE(entry.updateCaret(10.51));
     EXPECT_FALSE(entry.caretShown());
+    EXPECT_NEAR(entry.secondsUntilCaretTurns(10.51), 0.49, 1e-9);
     EXPECT_TRUE(entry.updateCaret(11.01));
     EXPECT_TRUE(entry.caretShown());
     entry.commit("a");
@@ -186,6 +190,7 @@ TEST_F(TextEntryTest, TheCaretBlinksAndStaysInsideTheBox)
     box->endEditing(engine::EditBoxEndAction::Unknown);
     entry.updateCaret(12);
     EXPECT_FALSE(entry.caretShown());
+    EXPECT_TRUE(std::isinf(entry.secondsUntilCaretTurns(12))) << "no box, no blink to wake for";
     EXPECT_EQ(entry.decorationRect().size.width, 0);
 }
 

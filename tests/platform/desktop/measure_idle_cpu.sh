@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What the idle window costs: the CPU seconds the game uses per wall-clock
-# second while it shows a screen on which nothing moves, in a window on a
-# virtual X display. A measurement, not a test: it prints the figures.
+# second, and how many engine frames it runs, while it shows a screen on
+# which nothing moves, in a window on a virtual X display. A measurement, not
+# a test: it prints the figures with their aims. The whole process counts SDL's
+# audio thread too, which feeds the sound device whether anything plays or not.
 #
 #   tests/platform/desktop/measure_idle_cpu.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
@@ -9,6 +11,10 @@ set -euo pipefail
 build=${1:-build/release}
 seconds=${2:-10}
 game="$build/platform/brightleaf"
+# A still screen costs next to nothing; a box being edited wakes the window
+# for its caret's blink, twice a second.
+aim_cpu=0.002
+aim_caret_frames=3
 for tool in Xvfb; do
     command -v "$tool" >/dev/null || { echo "measure: $tool is not installed" >&2; exit 0; }
 done
@@ -17,8 +23,10 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+stack_pid=""
 cleanup() {
     [[ -n "$game_pid" ]] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null || true
+    [[ -n "$stack_pid" ]] && kill "$stack_pid" 2>/dev/null && wait "$stack_pid" 2>/dev/null || true
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -32,15 +40,38 @@ exec 4>&-
 for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 display=":$(head -n1 "$work/display")"
 
-cpu_ticks() {
-    # utime and stime, fields 14 and 15 of /proc/PID/stat (after the command name).
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+# Nanoseconds on a CPU of every thread of the process, from the scheduler's
+# own accounting (far finer than the clock ticks of /proc/PID/stat).
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ total += $1 } END { printf "%d\n", total }'
 }
 
-# One screen: start the game with the options, let it settle, then count.
+# Nanoseconds on a CPU of the engine thread (the process's main thread) alone.
+engine_ns() {
+    cut -d' ' -f1 "/proc/$1/task/$1/schedstat"
+}
+
+# Sends one driver request; the answer is left in $answer.
+answer=""
+request() {
+    echo "$1" >&5
+    read -r answer <&5
+    [[ "$answer" == *'"ok":true'* ]] || echo "measure: $1 answered $answer" >&2
+}
+
+# The engine frames the window ran so far, from the driver's state (each
+# request adds the one frame that follows it).
+frames() {
+    request '{"id":0,"cmd":"state"}'
+    grep -o '"frames":[0-9]*' <<<"$answer" | grep -o '[0-9]*$'
+}
+
+# One screen: start the game with the options, let it settle, optionally act
+# on it through the driver, then count.
+#   measure LABEL AIM_KIND 'DRIVER REQUEST OR EMPTY' GAME OPTIONS...
 measure() {
-    local label=$1
-    shift
+    local label=$1 aim=$2 action=$3
+    shift 3
     DISPLAY=$display SDL_AUDIODRIVER=dummy "$game" "$@" --driver tcp:0 --data-dir "$work/data-$label/" \
         2>"$work/$label.log" &
     game_pid=$!
@@ -53,25 +84,55 @@ measure() {
     [[ -n "$port" ]] || { echo "measure: the game did not start" >&2; cat "$work/$label.log" >&2; exit 1; }
     # Settled: no request in flight and nothing animating, then a moment more.
     exec 5<>"/dev/tcp/127.0.0.1/$port"
-    echo '{"id":1,"cmd":"waitFor","until":{"idle":true},"timeout":30}' >&5
-    local answer
-    read -r answer <&5
-    [[ "$answer" == *'"ok":true'* ]] || echo "measure: $label did not settle: $answer" >&2
+    request '{"id":1,"cmd":"waitFor","until":{"idle":true},"timeout":30}'
+    [[ -n "$action" ]] && request "$action"
     sleep 1
-    local hz before after
-    hz=$(getconf CLK_TCK)
-    before=$(cpu_ticks "$game_pid")
+    local cpu_before engine_before frames_before cpu_after engine_after frames_after
+    frames_before=$(frames)
+    cpu_before=$(cpu_ns "$game_pid")
+    engine_before=$(engine_ns "$game_pid")
     sleep "$seconds"
-    after=$(cpu_ticks "$game_pid")
-    awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v label="$label" \
-        'BEGIN { printf "idle window, %s: %.4f CPU seconds per wall second\n", label, t / hz / s }'
-    echo '{"id":2,"cmd":"quit"}' >&5
-    read -r answer <&5 || true
+    cpu_after=$(cpu_ns "$game_pid")
+    engine_after=$(engine_ns "$game_pid")
+    frames_after=$(frames)
+    awk -v ns=$((cpu_after - cpu_before)) -v engine=$((engine_after - engine_before)) \
+        -v f=$((frames_after - frames_before)) -v s="$seconds" -v label="$label" -v aim="$aim" \
+        -v aim_cpu="$aim_cpu" -v aim_frames="$aim_caret_frames" 'BEGIN {
+            cpu = ns / 1e9 / s; rate = f / s
+            if (aim == "cpu")
+                verdict = sprintf("aim < %s CPU s per s: %s", aim_cpu, cpu < aim_cpu ? "met" : "MISSED")
+            else
+                verdict = sprintf("aim <= %s frames per s: %s", aim_frames, rate <= aim_frames ? "met" : "MISSED")
+            printf "idle window, %s: %.5f CPU s per s (engine thread %.5f), %.1f frames per s (%s)\n",
+                label, cpu, engine / 1e9 / s, rate, verdict
+        }'
+    request '{"id":3,"cmd":"quit"}'
     exec 5>&-
     wait "$game_pid" 2>/dev/null || true
     game_pid=""
 }
 
-measure gallery --widget-gallery
+measure gallery cpu "" --widget-gallery
+# The gallery's edit box being edited: only the caret blinks.
+measure "gallery, editing" frames '{"id":2,"cmd":"tap","x":360,"y":600}' --widget-gallery
 # Without the dev stack the game settles on its start-up failure dialog.
-measure no-servers --server http://127.0.0.1:9/
+measure no-servers cpu "" --server http://127.0.0.1:9/
+
+# The main menu against the dev stack, when Node.js is here to run it.
+if command -v node >/dev/null && [[ -d server/node_modules ]]; then
+    echo '{"start": {"IsShow": 0, "IsMTShow": 0, "NoticeText": ""}}' >"$work/settings.json"
+    mkfifo "$work/stack-in"
+    node server/src/index.js --stop-on-stdin-close --host 127.0.0.1 --http-port 0 --realtime-a-port 0 \
+        --realtime-b-port 0 --data-dir "$work/stack" --settings "$work/settings.json" \
+        <"$work/stack-in" >"$work/stack.out" 2>"$work/stack.log" &
+    stack_pid=$!
+    exec 6>"$work/stack-in"
+    for _ in $(seq 1 400); do grep -q '^listening' "$work/stack.out" 2>/dev/null && break; sleep 0.05; done
+    if read -r _ http a b < <(grep '^listening' "$work/stack.out" | tr '=' ' ' | awk '{ print $1, $3, $5, $7 }'); then
+        measure "main menu" cpu "" --server "http://127.0.0.1:$http/" --realtime-a "http://127.0.0.1:$a" \
+            --realtime-b "http://127.0.0.1:$b"
+    else
+        echo "measure: the dev stack did not start" >&2
+    fi
+    exec 6>&-
+fi
