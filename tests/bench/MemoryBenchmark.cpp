@@ -2,7 +2,7 @@
 // meets: the scripted demo (start popups, main menu, stage map, a question,
 // the hint and answer purchases, a stage result) and a multiplayer road
 // through the driver (the nickname box, the waiting room with a chat line,
-// random matching filled by bots and whatever follows the match). Each run is
+// random matching filled by bots, the race and its podium). Each run is
 // the real headless program against the real dev stack; the ceiling is
 // checked here, and a run over it makes the benchmark fail.
 #include "platform/DriverClient.h"
@@ -31,9 +31,13 @@ namespace {
 constexpr double kCeilingMiB = 48;
 constexpr double kStartUpTimeout = 60;
 constexpr double kScreenTimeout = 20;
-// No start popups (the demo run has them), and bots that fill a match at once.
+// No start popups (the demo run has them), and bots that fill a match at once
+// and win each question quickly, so that the race reaches its podium soon.
 constexpr const char* kMultiSettings = R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeText": ""},
-    "realtime": {"matchWaitSeconds": 60, "bots": {"enabled": true, "fillAfterSeconds": 0.5}}})";
+    "realtime": {"matchWaitSeconds": 60, "clientRevealSeconds": 0,
+        "bots": {"enabled": true, "fillAfterSeconds": 0.5, "accuracy": 1,
+                 "answerDelayMinSeconds": 0.2, "answerDelayMaxSeconds": 0.3}}})";
+constexpr double kRaceTimeout = 90;
 
 bool g_overCeiling = false;
 
@@ -123,14 +127,8 @@ double multiplayerPeakMiB(std::string& failedStep)
              return tap(game, object({{"image", "images/multi/multi_wait_start_n.png"}})) &&
                     game.waitFor(object({{"screen", 6006}}), kScreenTimeout);
          }},
-        // What follows the match (the race and its podium where the game
-        // has them) runs for a minute of game time.
-        {"a minute after the match", [&] {
-             for (int i = 0; i < 60; ++i)
-                 if (!game.send("step", object({{"seconds", 1.0}}))["ok"].asBool())
-                     return false;
-             return true;
-         }},
+        {"the race", [&] { return game.waitFor(object({{"scene", 7001}}), kScreenTimeout); }},
+        {"the podium", [&] { return game.waitFor(object({{"screen", 7005}}), kRaceTimeout); }},
     };
     for (const auto& [name, step] : steps) {
         if (!step()) {

@@ -164,6 +164,12 @@ ChainRun runLoadingScene(const std::shared_ptr<ObservingTransport>& transport, c
     return run;
 }
 
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 double runRaw(RawFormPoster& poster, const std::vector<ObservingTransport::Sent>& requests, bool* ok)
 {
     const auto start = Clock::now();
@@ -198,10 +204,10 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
     bool rawOk = true;
     runRaw(poster, requests, &rawOk);
 
-    double chainSeconds = 0;
-    double rawSeconds = 0;
-    double callsSeconds = 0;
-    double rawCallsSeconds = 0;
+    std::vector<double> chainSeconds;
+    std::vector<double> rawSeconds;
+    std::vector<double> callsSeconds;
+    std::vector<double> rawCallsSeconds;
     // The raw counterpart of the span between the first and the last call out.
     const std::vector<ObservingTransport::Sent> firstCalls(requests.begin(), requests.end() - 1);
     uint64_t frames = 0;
@@ -210,12 +216,12 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
     for (auto _ : state) {
         const ChainRun run = runLoadingScene(transport, dataDir);
         chainOk = chainOk && run.ok;
-        chainSeconds += run.seconds;
+        chainSeconds.push_back(run.seconds);
         frames += run.frames;
         worstDistance = std::max(worstDistance, run.worstArrivalToHandled);
-        rawSeconds += runRaw(poster, requests, &rawOk);
-        callsSeconds += run.callsSeconds;
-        rawCallsSeconds += runRaw(poster, firstCalls, &rawOk);
+        rawSeconds.push_back(runRaw(poster, requests, &rawOk));
+        callsSeconds.push_back(run.callsSeconds);
+        rawCallsSeconds.push_back(runRaw(poster, firstCalls, &rawOk));
         state.SetIterationTime(run.seconds);
     }
     std::filesystem::remove_all(dataDir);
@@ -224,10 +230,11 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
         return;
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["chain_ms"] = chainSeconds / iterations * 1e3;
-    state.counters["raw_curl_ms"] = rawSeconds / iterations * 1e3;
-    state.counters["chain_to_raw_ratio"] = chainSeconds / rawSeconds;
-    state.counters["calls_to_raw_ratio"] = callsSeconds / rawCallsSeconds;
+    // Medians: a shared machine's stalls land on either side at random.
+    state.counters["chain_ms"] = median(chainSeconds) * 1e3;
+    state.counters["raw_curl_ms"] = median(rawSeconds) * 1e3;
+    state.counters["chain_to_raw_ratio"] = median(chainSeconds) / median(rawSeconds);
+    state.counters["calls_to_raw_ratio"] = median(callsSeconds) / median(rawCallsSeconds);
     state.counters["frames_per_chain"] = static_cast<double>(frames) / iterations;
     state.counters["arrival_to_handled_frames"] = static_cast<double>(worstDistance);
     state.SetLabel("aim: calls_to_raw_ratio <= 1.3, arrival_to_handled_frames <= 1 "
