@@ -25,6 +25,8 @@
 
 #include <json/json.h>
 
+#include <limits>
+
 using namespace KDSceneParts;
 
 namespace {
@@ -65,7 +67,10 @@ void MultiGameScene::quizInit(int recordIndex, int questionIndex)
 {
     m_answerViewBought = false;
 
-    const StageInfoItem* record = stageItem(recordIndex + 1);
+    // The indices come from the server's announcements: any int at all, the
+    // largest included, which has no record number after it.
+    const StageInfoItem* record =
+        recordIndex < std::numeric_limits<int>::max() ? stageItem(recordIndex + 1) : nullptr;
     m_topic = record ? record->Subject : std::string();
     m_answer = record ? entryOf(record->AnswerList, questionIndex) : std::string();
     m_example = record ? entryOf(record->ExampleList, questionIndex) : std::string();

@@ -45,8 +45,7 @@ protected:
         const std::string member = "MemberID=" + KDBase64::getInstance()->Base64Encode(memberId);
         RawFormPoster poster;
         ASSERT_TRUE(poster.post(stack->baseUrl() + "Bright/Leaf/MemberInfo.jsp", member).transportSucceeded);
-        const auto named =
-            poster.post(stack->baseUrl() + "Bright/Leaf/UpdateNickName.jsp", member + "&NickName=" + kNickname);
+        const auto named = poster.post(stack->baseUrl() + "Bright/Leaf/UpdateNickName.jsp", member + "&NickName=" + kNickname);
         ASSERT_NE(named.body.find("\"result\":1"), std::string::npos) << named.body;
     }
 
@@ -87,9 +86,11 @@ protected:
         tap(game, object({{"image", "images/main/main_login_endter_btn_n.png"}}));
         const std::string entered = std::string("[입장] [") + kNickname + "]님께서 입장하였습니다";
         ASSERT_TRUE(game.waitFor(object({{"node", object({{"text", entered}})}}), kScreenTimeout))
-            << "the waiting room never connected\n" << stack->log();
+            << "the waiting room never connected\n"
+            << stack->log();
         tap(game, object({{"image", "images/multi/multi_wait_start_n.png"}}));
-        ASSERT_TRUE(game.waitFor(object({{"scene", 7001}}), kScreenTimeout)) << "no race\n" << stack->log();
+        ASSERT_TRUE(game.waitFor(object({{"scene", 7001}}), kScreenTimeout)) << "no race\n"
+                                                                             << stack->log();
         ASSERT_TRUE(game.waitFor(object({{"node", object({{"textContains", "1스테이지 : "}})}}), kScreenTimeout))
             << "the first question never came up";
     }

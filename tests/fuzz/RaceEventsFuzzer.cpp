@@ -78,6 +78,12 @@ private:
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    SceneEventRig::leaveLeakCheckToTheEnd(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static RaceRig rig;

@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 
 #include <string>
+#include <vector>
 
 // What the realtime event fuzzers share: the scene harness, made once for
 // the whole run (a scene is built only when the last event moved the game
@@ -18,9 +19,10 @@
 // frames after it.
 class SceneEventRig {
 public:
-    // Long enough for whatever one event starts to run out: the match
-    // board's countdown, a toast, the reveal before the next question.
-    static constexpr float kSettleSeconds = 4;
+    // Long enough for what one event starts to run out (a toast takes 2.4 s,
+    // the reveal before the next question 1.7 s), and shorter than the match
+    // board's countdown (3 s), whose end would take the waiting room away.
+    static constexpr float kSettleSeconds = 2.5f;
 
     SceneEventRig()
     {
@@ -35,6 +37,23 @@ public:
         // The scenes go first, so that nothing reports to a scene being torn down.
         engine::Director::getInstance().reset();
         KDSocketIO::releaseInstance();
+    }
+
+    // For LLVMFuzzerInitialize, after which libFuzzer reads its flags. A
+    // scene is kept from run to run with what it holds (chat lines, glyphs
+    // drawn once, an open panel), so most runs allocate more than they free,
+    // and libFuzzer would scan the whole heap for leaks after each of them.
+    // Its scan is left to the end of the process, where LeakSanitizer still
+    // reports whatever was lost.
+    static void leaveLeakCheckToTheEnd(int* argc, char*** argv)
+    {
+        static std::vector<char*> args;
+        static char flag[] = "-detect_leaks=0";
+        args.assign(*argv, *argv + *argc);
+        args.push_back(flag);
+        args.push_back(nullptr);
+        *argc = static_cast<int>(args.size()) - 1;
+        *argv = args.data();
     }
 
     SceneEventRig(const SceneEventRig&) = delete;

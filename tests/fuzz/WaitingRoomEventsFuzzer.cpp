@@ -1,7 +1,9 @@
 // Every realtime event of the waiting room, the invitations' included: one
 // event per execution, handed to a room entered once and kept, then the
-// frames that run what it started. An announced match counts down and hands
-// over to the race within the run; only then is a new room entered.
+// frames that run what it started. An announced match puts up its board and
+// counts down, but is not let reach the race (the race's own fuzzer covers
+// it): the board is taken down again, and only a friend match's board, whose
+// picture differs, costs a new room.
 #include "SceneEventInput.h"
 #include "SceneEventRig.h"
 
@@ -9,7 +11,9 @@
 #include "net/MemberInfo.h"
 #include "net/MultiGameInfo.h"
 
+#include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/Sprite.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,38 +22,67 @@
 
 namespace {
 
-const std::vector<std::string> kEvents{"connect", "wrM", "wrJ", "wrL", "wW",  "tP",   "md",  "fI",
-                                       "fIN",     "fIM", "fII", "fIR", "fIC", "fIWN", "fIMC"};
+const std::vector<std::string> kEvents{"connect", "wrM", "wrJ", "wrL", "wW", "tP", "md", "fI",
+                                       "fIN", "fIM", "fII", "fIR", "fIC", "fIWN", "fIMC"};
 
 class WaitingRoomRig : public SceneEventRig {
 public:
     WaitingRoomRig() { enter(); }
 
-    // The room this run starts from: the last run's, unless a match moved the game on.
+    // The room this run starts from: the last run's, its match board taken down.
     MultiWaitingScene* room()
     {
         MultiWaitingScene* current = h.layer<MultiWaitingScene>(MultiWaitingScene::kTag);
-        if (!current || current->getMatchingOverlay()->isVisible())
+        if (!current || (current->getMatchingOverlay()->isVisible() && MultiGameInfo::IsPVP))
             current = enter();
-        // What an event may change in the stores outside the room.
-        MultiGameInfo::IsPVP = false;
-        MemberInfo::NickName = "별빛여우";
+        else if (current->getMatchingOverlay()->isVisible())
+            takeDownMatchBoard(current);
+        // What an event may change in the stores outside the room. Whether a
+        // friend match is awaited is the room's own state (the invitation
+        // events set it), so it carries over to the next event.
+        MemberInfo::NickName = kNickName;
         MemberInfo::MyScore = 42;
         MemberInfo::Coin = 300;
         return current;
     }
 
 private:
+    static constexpr const char* kNickName = "별빛여우";
+
     MultiWaitingScene* enter()
     {
-        MemberInfo::NickName = "별빛여우";
+        MemberInfo::NickName = kNickName;
+        MultiGameInfo::IsPVP = false;
         engine::Director::getInstance().replaceScene(MultiWaitingScene::createScene());
         h.frame();
         return h.layer<MultiWaitingScene>(MultiWaitingScene::kTag);
     }
+
+    // Back to the room as it was before "md": no rows, the countdown at its start.
+    static void takeDownMatchBoard(MultiWaitingScene* room)
+    {
+        engine::Label* countdown = room->getCountdownLabel();
+        countdown->stopAllActions();
+        countdown->setString("3");
+        engine::Sprite* board = room->getMatchBoard();
+        std::vector<engine::Node*> rows;
+        for (engine::Node* child : board->getChildren())
+            if (child != countdown)
+                rows.push_back(child);
+        for (engine::Node* row : rows)
+            board->removeChild(row, true);
+        room->getMatchingOverlay()->setVisible(false);
+        room->buttonEnable();
+    }
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    SceneEventRig::leaveLeakCheckToTheEnd(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

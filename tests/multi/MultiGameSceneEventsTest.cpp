@@ -19,6 +19,8 @@
 #include "engine/scene/ui/MenuItem.h"
 #include "engine/scene/ui/ScrollView.h"
 
+#include <limits>
+
 namespace {
 
 constexpr int kMainMenuTag = 1001;
@@ -87,6 +89,35 @@ TEST_F(RaceSceneTest, AnAnnouncementCountsThePointRevealsAndPutsUpTheNextQuestio
     deliver("N", won(4, 2, 1, "모르는이"));
     EXPECT_EQ(lastChatLine(layer), "[정답] [사과]을(를) [모르는이]님께서 맞히셨습니다");
     EXPECT_EQ(sent(), std::vector<std::string>{});
+}
+
+TEST_F(RaceSceneTest, AnAnnouncedQuestionOutsideTheCatalogueIsPutUpEmpty)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        int q1, q2;
+    } cases[] = {{3, 0}, {-1, 0}, {0, 5}, {0, -1}, {kMax, 0}, {0, kMax}, {kMin, kMin}, {kMax, kMax}};
+    MultiGameScene* layer = startRace();
+    ASSERT_NE(layer, nullptr);
+    int stage = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.q1) + ", " + std::to_string(c.q2));
+        deliver("N", won(stage, c.q1, c.q2, "가람"));
+        h.advance(1.75f);
+        EXPECT_EQ(layer->getAnswer(), "");
+        EXPECT_EQ(layer->getAnswerSlots().size(), 0u);
+        EXPECT_EQ(layer->getTileButtons().size(), 16u);
+        EXPECT_EQ(layer->getExampleLabel()->getString(), "");
+        // A record that is there keeps its topic, whichever of its questions is missing.
+        const std::string topic = c.q1 >= 0 && c.q1 < 3 ? "주제" + std::to_string(c.q1) : "";
+        EXPECT_EQ(layer->getTopicLabel()->getString(), std::to_string(stage) + "스테이지 : " + topic);
+        ++stage;
+    }
+    // The race goes on with a question that is there.
+    deliver("N", won(stage, 1, 0, "가람"));
+    h.advance(1.75f);
+    EXPECT_EQ(layer->getAnswer(), "대한민국");
 }
 
 TEST_F(RaceSceneTest, AFullRowDuringTheRevealIsLateWhenRightAndWrongOtherwise)
