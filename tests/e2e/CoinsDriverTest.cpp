@@ -33,7 +33,9 @@ protected:
         if (std::system("command -v node >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "node is not installed: no dev stack to play against";
         // The coin road starts from a main menu without the start popups.
-        stack = std::make_unique<DevStack>(R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeText": ""}})");
+        // Bots fill a lone player's match at once, so the race is reached quickly.
+        stack = std::make_unique<DevStack>(R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeText": ""},
+            "realtime": {"bots": {"enabled": true, "fillAfterSeconds": 1}}})");
         ASSERT_TRUE(stack->started()) << stack->log();
         memberId = "e2e-coins-" + std::to_string(::getpid());
     }
@@ -87,10 +89,14 @@ protected:
         EXPECT_EQ(answer["kind"].asString(), kind);
     }
 
-    std::string coinLabel()
+    // The coin label of the single-player scenes' top bar, or of the
+    // multiplayer scenes' (`multiplayer`), which sits a little higher.
+    std::string coinLabel(bool multiplayer = false)
     {
+        const double x = multiplayer ? 330 : 280;
+        const double y = multiplayer ? 1242 : 1232;
         for (const Json::Value& label : find(object({{"type", "Label"}})))
-            if (label["x"].asDouble() == 280 && label["y"].asDouble() == 1232)
+            if (label["x"].asDouble() == x && label["y"].asDouble() == y)
                 return label["text"].asString();
         return "(no coin label)";
     }
@@ -186,6 +192,59 @@ TEST_F(CoinsDriverTest, AMemberOutOfCoinsEarnsBuysAndInstallsItsWayBack)
     tapImage("images/kdoffer/kdoffer_close_btn_n.png");
     EXPECT_EQ(game->send("state")["screen"].asInt(), 2002);
     EXPECT_EQ(coinLabel(), "670");
+}
+
+// The same credits from the waiting room and from the race: their coin
+// buttons open the same layers, and their coin labels follow the server.
+TEST_F(CoinsDriverTest, TheWaitingRoomAndTheRaceEarnAndBuyToo)
+{
+    startGame();
+    tapImage("images/main/main_start_btn2_n.png");
+    ASSERT_TRUE(game->waitFor(object({{"screen", 1002}}), kScreenTimeout));
+    tap(object({{"type", "EditBox"}}));
+    ASSERT_TRUE(game->send("type", object({{"text", "코인방"}}))["ok"].asBool());
+    ASSERT_TRUE(game->send("editEnd", object({{"action", "done"}}))["ok"].asBool());
+    tapImage("images/main/main_login_btn_n.png");
+    ASSERT_TRUE(game->waitFor(object({{"scene", 6001}}), kScreenTimeout));
+    ASSERT_TRUE(waitForNode(object({{"textContains", "대기인원 : 1"}}))) << "never entered the room";
+    ASSERT_EQ(serverCoins(), 100);
+    EXPECT_EQ(coinLabel(true), "100");
+
+    tapImage("images/multi/multi_free_btn_n.png");
+    ASSERT_TRUE(waitForNode(object({{"class", "OfferLayer"}})));
+    EXPECT_EQ(game->send("state")["screen"].asInt(), 6002);
+    tapImage("images/offer/offer_vedio_btn_n.png");
+    answerStore("video");
+    EXPECT_EQ(takeAlert(), "무료 코인\n30코인 획득.");
+    EXPECT_EQ(serverCoins(), 130);
+    EXPECT_EQ(coinLabel(true), "130");
+    step(1.0);
+    game->send("key", object({{"key", "back"}}));
+    EXPECT_EQ(game->send("state")["screen"].asInt(), 6001);
+
+    tapImage("images/multi/multi_inapp_btn_n.png");
+    ASSERT_TRUE(waitForNode(object({{"class", "InAppLayer"}})));
+    EXPECT_EQ(game->send("state")["screen"].asInt(), 6003);
+    tapImage("images/shop/shop_2_btn_n.png");
+    answerStore("purchase");
+    EXPECT_EQ(takeAlert(), "결제완료\n330코인 획득.");
+    EXPECT_EQ(serverCoins(), 460);
+    EXPECT_EQ(coinLabel(true), "460");
+    step(1.0);
+    game->send("key", object({{"key", "back"}}));
+    EXPECT_EQ(game->send("state")["screen"].asInt(), 6001);
+
+    // Matched with bots, into the race; a video watched there is credited too.
+    tapImage("images/multi/multi_wait_start_n.png");
+    ASSERT_TRUE(game->waitFor(object({{"scene", 7001}}), 30)) << "no race";
+    tapImage("images/multi/multi_free_btn_n.png");
+    ASSERT_TRUE(waitForNode(object({{"class", "OfferLayer"}})));
+    EXPECT_EQ(game->send("state")["screen"].asInt(), 7002);
+    tapImage("images/offer/offer_vedio_btn_n.png");
+    answerStore("video");
+    EXPECT_EQ(takeAlert(), "무료 코인\n30코인 획득.");
+    EXPECT_EQ(serverCoins(), 490);
+    EXPECT_EQ(coinLabel(true), "490");
 }
 
 } // namespace
