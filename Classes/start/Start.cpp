@@ -6,6 +6,7 @@
 #include "net/StartInfo.h"
 #include "start/StartDelegate.h"
 #include "widgets/KDButtonImageDown.h"
+#include "widgets/KDPopup.h"
 #include "widgets/KDSpriteImageDown.h"
 
 #include "engine/scene/Director.h"
@@ -39,7 +40,6 @@ constexpr float kDescriptionWidth = 456;
 constexpr float kDescriptionY = 180;
 
 const engine::Color4B kBlack(0, 0, 0, 255);
-const engine::Color4B kCaptionColor(0, 122, 255, 255);
 
 // Where the rotation over `list` stands this start. It starts again from
 // the first entry whenever the server's list begins with another app (and
@@ -103,16 +103,6 @@ void fitLabel(engine::Label* label, float maxWidth, float maxHeight)
     label->setScale(scale);
 }
 
-void addCaption(engine::MenuItemImage* button, const char* text)
-{
-    const engine::Size size = button->getContentSize();
-    auto* caption = engine::Label::createWithSystemFont(text, "", 30, engine::Size(), engine::TextHAlignment::Center,
-                                                        engine::TextVAlignment::Center);
-    caption->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    caption->setTextColor(kCaptionColor);
-    caption->setPosition(size.width / 2, size.height / 2);
-    button->addChild(caption);
-}
 
 // The two alerts' answers. The update alert may be answered after the
 // popups are gone (with no notice image they close at once), and its
@@ -392,8 +382,8 @@ void Start::buildRecommendedApp(AppsADSInfoItem* entry)
     auto* menu = engine::Menu::create({left, right});
     menu->setPosition(0, 0);
     background->addChild(menu);
-    addCaption(left, "닫기");
-    addCaption(right, "다운로드");
+    KDPopup::addButtonCaption(left, "닫기");
+    KDPopup::addButtonCaption(right, "다운로드");
 }
 
 void Start::leftBtnCallBack(engine::Ref*)

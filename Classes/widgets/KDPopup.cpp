@@ -25,18 +25,6 @@ constexpr float kMessageFontSize = 27;
 const engine::Size kMessageArea(456, 160);
 constexpr float kMessageMinFontSize = 18;
 
-// The caption of a button, centred on it.
-void addButtonLabel(engine::MenuItemImage* button, const std::string& text)
-{
-    const engine::Size size = button->getContentSize();
-    auto* label = engine::Label::createWithSystemFont(text, "", 30, engine::Size(), engine::TextHAlignment::Center,
-                                                      engine::TextVAlignment::Center);
-    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    label->setTextColor(kButtonTextColor);
-    label->setPosition(size.width / 2, size.height / 2);
-    button->addChild(label);
-}
-
 } // namespace
 
 KDPopup* KDPopup::create()
@@ -107,8 +95,8 @@ void KDPopup::show(const std::string& title, const std::string& message, const s
     menu->setPosition(0, 0);
     panel->addChild(menu);
 
-    addButtonLabel(left, leftLabel);
-    addButtonLabel(right, rightLabel);
+    KDPopup::addButtonCaption(left, leftLabel);
+    KDPopup::addButtonCaption(right, rightLabel);
 }
 
 void KDPopup::show(const std::string& title, const std::string& message, const std::string& buttonLabel, KDPopupDelegate* delegate, int tag)
@@ -123,7 +111,7 @@ void KDPopup::show(const std::string& title, const std::string& message, const s
     menu->setPosition(0, 0);
     panel->addChild(menu);
 
-    addButtonLabel(done, buttonLabel);
+    KDPopup::addButtonCaption(done, buttonLabel);
 }
 
 void KDPopup::leftBtnCallBack(engine::Ref*)
@@ -162,4 +150,15 @@ void KDPopup::answer(Answer which)
         delegate->onKDPopupDone(tag);
         break;
     }
+}
+
+void KDPopup::addButtonCaption(engine::MenuItemImage* button, const std::string& text)
+{
+    const engine::Size size = button->getContentSize();
+    auto* label = engine::Label::createWithSystemFont(text, "", 30, engine::Size(), engine::TextHAlignment::Center,
+                                                      engine::TextVAlignment::Center);
+    label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    label->setTextColor(kButtonTextColor);
+    label->setPosition(size.width / 2, size.height / 2);
+    button->addChild(label);
 }

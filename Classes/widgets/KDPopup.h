@@ -7,6 +7,7 @@
 #include <string>
 
 namespace engine {
+class MenuItemImage;
 class Ref;
 class Sprite;
 } // namespace engine
@@ -20,6 +21,10 @@ class KDPopup : public engine::LayerColor {
 public:
     static KDPopup* create();
     bool init() override;
+
+    // The caption of a popup button, centred on it in the popups' blue; the
+    // start popups' buttons use it too.
+    static void addButtonCaption(engine::MenuItemImage* button, const std::string& text);
 
     // Two buttons: left answers onKDPopupCancel, right answers onKDPopupOk.
     void show(const std::string& title, const std::string& message, const std::string& leftLabel, const std::string& rightLabel,
