@@ -68,7 +68,7 @@ function onConnection(ctx, socket) {
 
 // A bare http server leaves requests outside socket.io hanging; the realtime addresses answer
 // them with 404 unless their owner handles them (socket.io's own listener is the one counted).
-function answerOtherPaths(httpServer) {
+export function answerOtherPaths(httpServer) {
   if (httpServer.listenerCount('request') > 0) return;
   httpServer.on('request', (req, res) => {
     if (httpServer.listenerCount('request') > 1 || res.headersSent) return;

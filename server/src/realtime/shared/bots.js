@@ -1,0 +1,122 @@
+// Bots of matches across processes: they play as in ../bots.js, on the process that owns the
+// match (its "owner" in Redis). Their timers live there; a question won on any process reaches
+// the owner ("questionWon" between the servers), which sends its bots on to the next one, and a
+// process that takes a match over from one that went away starts them again.
+
+import { judgeWord, sayInMatch } from './race.js';
+
+function isRegistered(ctx, nickname) {
+  try {
+    return Boolean(ctx.services.members.findByNickname(nickname));
+  } catch {
+    return false;
+  }
+}
+
+// Names that no connected person and no registered member uses.
+export async function pickBotNicknames(ctx, count) {
+  const names = [];
+  const usable = async (n) => !names.includes(n) && !isRegistered(ctx, n) && !(await ctx.store.player(n));
+  const candidates = [...ctx.settings.bots.nicknames];
+  for (let i = candidates.length - 1; i > 0; i--) {
+    const j = Math.floor(ctx.random() * (i + 1));
+    [candidates[i], candidates[j]] = [candidates[j], candidates[i]];
+  }
+  for (const n of candidates) if (names.length < count && (await usable(n))) names.push(n);
+  for (let k = 2; names.length < count; k++) {
+    for (const n of candidates) if (names.length < count && (await usable(`${n}${k}`))) names.push(`${n}${k}`);
+  }
+  return names;
+}
+
+export async function makeBots(ctx, count) {
+  return (await pickBotNicknames(ctx, count)).map((n) => ({ n, sid: '', m: '', s: Math.floor(ctx.random() * 300), b: 1 }));
+}
+
+function timersOf(ctx, id) {
+  let set = ctx.botTimers.get(id);
+  if (!set) ctx.botTimers.set(id, (set = new Set()));
+  return set;
+}
+
+function later(ctx, id, seconds, fn) {
+  const handles = timersOf(ctx, id);
+  const handle = ctx.timers.after(seconds, () => {
+    handles.delete(handle);
+    return fn();
+  });
+  handles.add(handle);
+}
+
+export function stopBots(ctx, id) {
+  for (const handle of ctx.botTimers.get(id) ?? []) ctx.timers.cancel(handle);
+  ctx.botTimers.delete(id);
+}
+
+const botsOf = (match) => match.players.filter((p) => p.b === 1);
+
+function answerDelay(ctx) {
+  const { answerDelayMinSeconds: min, answerDelayMaxSeconds: max } = ctx.settings.bots;
+  return min + ctx.random() * (max - min);
+}
+
+function maybeChat(ctx, id, bot, lead, lines) {
+  if (ctx.random() >= ctx.settings.bots.chatChance) return;
+  const line = lines[Math.floor(ctx.random() * lines.length)];
+  later(ctx, id, lead + ctx.random() * ctx.settings.bots.answerDelayMinSeconds, () => sayInMatch(ctx, id, bot, line));
+}
+
+function wrongWord(ctx, question) {
+  const letters = Array.from(question.answer);
+  const tiles = question.tiles.length > 0 ? question.tiles : letters;
+  for (let tries = 0; tries < 8; tries++) {
+    const guess = letters.map(() => tiles[Math.floor(ctx.random() * tiles.length)]).join('');
+    if (guess !== question.answer) return guess;
+  }
+  return question.answer + letters[0];
+}
+
+async function attempt(ctx, id, bot, stage) {
+  const match = await ctx.store.match(id);
+  if (!match || match.stage !== stage || !match.players.some((p) => p.n === bot)) return;
+  const question = match.questions[stage - 1];
+  if (ctx.random() < ctx.settings.bots.accuracy) {
+    const next = await judgeWord(ctx, id, bot, { claimed: true, stage, word: question.answer });
+    if (next) onQuestionWon(ctx, id, next, bot);
+    return;
+  }
+  await judgeWord(ctx, id, bot, { claimed: false, stage, word: wrongWord(ctx, question) });
+  later(ctx, id, answerDelay(ctx), () => attempt(ctx, id, bot, stage));
+}
+
+function planTries(ctx, match, lead) {
+  for (const bot of botsOf(match)) later(ctx, match.id, lead + answerDelay(ctx), () => attempt(ctx, match.id, bot.n, match.stage));
+}
+
+// A match this process owns starts (its greetings, then the first question after the countdown)
+// or is taken over from a process that went away (the current question, at once).
+export function startBots(ctx, match, { starting }) {
+  if (botsOf(match).length === 0 || match.stage > 20) return;
+  const { clientCountdownSeconds, bots } = ctx.settings;
+  if (starting) for (const bot of botsOf(match)) maybeChat(ctx, match.id, bot.n, clientCountdownSeconds, bots.greetings);
+  planTries(ctx, match, starting ? clientCountdownSeconds : 0);
+}
+
+// Somebody won a question. The owner's bots drop their tries and go for the next one, which
+// appears after the reveal; the other processes are told, as only the owner runs the bots.
+export function onQuestionWon(ctx, id, next, winner, { fromPeer = false } = {}) {
+  if (!fromPeer) ctx.io.serverSideEmit('questionWon', String(id), next, winner);
+  const handles = ctx.botTimers.get(String(id));
+  if (!handles) return;
+  stopBots(ctx, String(id));
+  if (next > 20) return;
+  ctx.store
+    .match(id)
+    .then((match) => {
+      if (!match || match.owner !== ctx.proc || match.stage !== next) return;
+      const bot = botsOf(match).find((p) => p.n === winner);
+      if (bot) maybeChat(ctx, match.id, bot.n, 0, ctx.settings.bots.winLines);
+      planTries(ctx, match, ctx.settings.clientRevealSeconds);
+    })
+    .catch((error) => ctx.log.error(`bots of match ${id}: ${error?.message ?? error}`));
+}

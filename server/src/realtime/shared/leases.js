@@ -1,0 +1,54 @@
+// Which processes are alive: each renews a lease in Redis twice a second. One that stops
+// renewing (killed, frozen, cut off) is cleaned up after by one of the others: its players leave
+// whatever they were in, as a lost connection does, and its matches (their bots' timers) pass to
+// the process that cleans up.
+
+import { leaveEverything } from './departure.js';
+import { evaluateQueue } from './matching.js';
+import { startBots } from './bots.js';
+
+export const LEASE = Object.freeze({ renewMs: 500, ttlMs: 2000, sweepMs: 500 });
+
+async function cleanUpAfter(ctx, proc) {
+  const players = await ctx.store.playersOf(proc);
+  ctx.log.warn(`realtime process ${proc} went away; ${players.length} of its players leave`);
+  for (const nickname of players) {
+    const record = await ctx.store.player(nickname);
+    if (record?.proc === proc) await leaveEverything(ctx, { nickname, sid: record.sid });
+  }
+  for (const id of await ctx.store.matchesOf(proc)) {
+    if (!(await ctx.store.takeOverMatch(id, proc, ctx.proc))) continue;
+    const match = await ctx.store.match(id);
+    if (match) startBots(ctx, match, { starting: false });
+  }
+  await ctx.store.forgetProcess(proc);
+  await evaluateQueue(ctx);
+}
+
+async function sweep(ctx) {
+  for (const proc of await ctx.store.processes()) {
+    if (ctx.closed) return;
+    if (proc === ctx.proc || (await ctx.store.isAlive(proc))) continue;
+    if (await ctx.store.claimCleanup(proc, ctx.proc)) await cleanUpAfter(ctx, proc);
+  }
+}
+
+// → stop(): the lease is given up at once, so that the others take over without waiting.
+export async function holdLease(ctx) {
+  await ctx.store.renewLease(ctx.proc, LEASE.ttlMs);
+  const report = (what) => (error) => ctx.log.error(`${what} failed: ${error?.message ?? error}`);
+  const renew = setInterval(() => ctx.store.renewLease(ctx.proc, LEASE.ttlMs).catch(report('lease renewal')), LEASE.renewMs);
+  let sweeping = false;
+  const sweeper = setInterval(() => {
+    if (sweeping) return;
+    sweeping = true;
+    sweep(ctx)
+      .catch(report('clean-up'))
+      .finally(() => (sweeping = false));
+  }, LEASE.sweepMs);
+  return async () => {
+    clearInterval(renew);
+    clearInterval(sweeper);
+    await ctx.store.client.del(ctx.store.key(`proc:${ctx.proc}`));
+  };
+}

@@ -1,0 +1,48 @@
+// Judging a word in a match across processes, a person's or a bot's, as ../race.js does: the
+// first right word for the current question wins it; a right word that came second gets its late
+// mark. Whoever sent the word decides what follows a win (the bots' next tries).
+
+import { QUESTIONS_PER_MATCH } from '../questions.js';
+import { sendTo, sendToMatch } from './deliver.js';
+
+function addScore(ctx, entry) {
+  if (entry.b === 1) return;
+  try {
+    ctx.services.members.addScore(entry.m, 1);
+  } catch (error) {
+    ctx.log.error(`could not add a point for ${entry.n}: ${error?.message ?? error}`);
+  }
+}
+
+// → the question that follows when this word won the current one, else 0.
+export async function judgeWord(ctx, id, name, { claimed, stage, word }) {
+  const match = await ctx.store.match(id);
+  const sender = match?.players.find((p) => p.n === name);
+  if (!sender) return 0;
+  const question = (s) => match.questions[s - 1] ?? null;
+  let current = match.stage;
+  if (claimed && current <= QUESTIONS_PER_MATCH && stage === current && word === question(stage).answer) {
+    const next = await ctx.store.award(id, stage);
+    if (next > 0) {
+      const upcoming = question(next);
+      addScore(ctx, sender);
+      sendToMatch(ctx, match.players, 'N', { s: next, q1: upcoming ? upcoming.q1 : 0, q2: upcoming ? upcoming.q2 : 0, n: name });
+      return next;
+    }
+    current = stage + 1;
+  }
+  const line = `${name} : ${word}`;
+  if (claimed && stage < current && word === question(stage)?.answer) {
+    sendTo(ctx, sender.sid, 'gML', { n: name, m: line });
+    sendToMatch(ctx, match.players, 'gM', line, name);
+    return 0;
+  }
+  sendToMatch(ctx, match.players, 'gM', line);
+  return 0;
+}
+
+export async function sayInMatch(ctx, id, name, text) {
+  const match = await ctx.store.match(id);
+  if (match?.players.some((p) => p.n === name)) sendToMatch(ctx, match.players, 'gC', `${name} : ${text}`);
+}
+
