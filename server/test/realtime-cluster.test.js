@@ -71,3 +71,105 @@ test('the waiting room, an invitation and a race across two processes', async (t
   assert.deepEqual(last, { s: 21, q1: 0, q2: 0, n: last.n });
   assert.equal((await scoreOf(first, '하늘')) + (await scoreOf(second, '구름')), 20, 'every question scored once');
 });
+
+test('a process killed mid-match: its players lose the connection, the others see them leave and finish', async (t) => {
+  const { first, second } = await twoProcesses(t);
+  const names = ['하늘', '바다', '구름', '별빛', '들꽃', '이슬'];
+  await register(first, names);
+  const [sky, sea, cloud, star, flower, dew] = await Promise.all(
+    names.map((n, i) => connect(t, (i % 2 === 0 ? first : second).address(i < 4 ? 'A' : 'B'), n)),
+  );
+  // 하늘 and 구름 race on the first process, 바다 and 별빛 on the second; 들꽃 (first) and 이슬
+  // (second) only wait.
+  await enterAll([sky, sea, cloud, star, flower, dew]);
+  const mds = await matchAll([sky, sea, cloud, star]);
+  for (const md of mds) assert.deepEqual(md, mds[0]);
+  assert.deepEqual(await flower.waitFor('wW', (p) => p.c === 2), { c: 2 });
+
+  const answerOf = await answerBook(first);
+  const survivors = [sky, cloud];
+  claim(star, 1, answerOf(mds[0]));
+  const [n1] = await Promise.all([sky, sea, cloud, star].map((p) => p.waitFor('N')));
+  assert.equal(n1.n, '별빛');
+
+  const gone = [sea, star, dew].map((p) => closed(p));
+  second.run.signal('SIGKILL');
+  await Promise.all(gone);
+  for (const p of survivors) {
+    const left = [await p.waitFor('gL', () => true, 10000), await p.waitFor('gL', () => true, 10000)];
+    assert.deepEqual(left.map((l) => l.n).sort(), ['별빛', '바다'].sort());
+  }
+  assert.deepEqual(await flower.waitFor('wrL', () => true, 10000), { n: '이슬', c: 1 });
+
+  const last = await playToTheEnd(survivors, n1, answerOf);
+  assert.equal(last.s, 21);
+  for (const p of survivors) await p.sync({ inMatch: true });
+  for (const p of survivors) assert.deepEqual(p.take('gE'), [], 'two are left: the match goes on');
+
+  // The nicknames of the killed process's players are free again.
+  const again = await connect(t, first.address('A'), '바다');
+  assert.equal((await again.enter()).n, '바다');
+});
+
+test('the bots of a match whose process is killed play on from another process', async (t) => {
+  const bots = { enabled: true, accuracy: 1, answerDelayMinSeconds: 0.3, answerDelayMaxSeconds: 0.5, chatChance: 0 };
+  const { redis, first, second } = await twoProcesses(t, { bots });
+  await register(first, ['하늘', '바다']);
+  const sky = await connect(t, first.address('A'), '하늘');
+  const sea = await connect(t, second.address('A'), '바다');
+  await enterAll([sky, sea]);
+  const [md] = await matchAll([sky, sea]);
+  assert.ok(md.n4, 'two bots fill the match up to four');
+
+  // Kill the process that runs the bots; the person on the other one stays.
+  const [key] = await redis.client.keys('brightleaf:match:*');
+  const owner = await redis.client.hGet(key, 'owner');
+  const [killed, survivor, gone] = owner.includes(`:${first.pid}:`) ? [first, sea, sky] : [second, sky, sea];
+  const lost = closed(gone);
+  killed.run.signal('SIGKILL');
+  await lost;
+  assert.deepEqual(await survivor.waitFor('gL', () => true, 10000), { n: gone.nickname });
+  // Nobody but the bots answers from here on.
+  const end = await survivor.waitFor('N', (n) => n.s === 21, 30000);
+  assert.notEqual(end.n, survivor.nickname);
+  assert.notEqual(await redis.client.hGet(key, 'owner'), owner, 'the match has a new owner');
+});
+
+test('workers behind one address: the room spans them, a killed worker is replaced, SIGTERM stops them all', async (t) => {
+  const redis = await startRedis(t);
+  const server = await startServer(t, { dataDir: tempDir(t), redisUrl: redis.url, settingsFile: writeSettings(tempDir(t), {}), workers: 2 });
+  const names = ['하늘', '바다', '구름', '별빛'];
+  await register(server, names);
+  // Round robin takes turns per address, second worker first: 하늘 (A) and 바다 (B) on the second,
+  // 구름 (A) and 별빛 (B, polling through the primary) on the first.
+  const players = [];
+  for (const [i, n] of names.entries()) {
+    players.push(await connect(t, server.address(i % 2 ? 'B' : 'A'), n, { transports: i === 3 ? ['polling'] : ['websocket'] }));
+  }
+  await enterAll(players);
+  players[3].send('wrM', '안녕');
+  for (const p of players) assert.equal(await p.waitFor('wrM'), '별빛 : 안녕');
+  const mds = await matchAll(players);
+  for (const md of mds) assert.deepEqual(md, mds[0]);
+
+  const pids = server.run.stderr().match(/2 realtime workers: (\d+), (\d+)/);
+  assert.ok(pids, server.run.stderr());
+  const [other, victim] = [Number(pids[1]), Number(pids[2])];
+  const lost = players.map((p) => closed(p, 5000).then(() => p, () => null));
+  process.kill(victim, 'SIGKILL');
+  const gone = (await Promise.all(lost)).filter(Boolean);
+  assert.deepEqual(gone.map((g) => g.nickname), ['하늘', '바다'], 'the killed worker held its two connections');
+  for (const p of players.filter((x) => !gone.includes(x))) {
+    const left = [await p.waitFor('gL', () => true, 10000), await p.waitFor('gL', () => true, 10000)];
+    assert.deepEqual(left.map((l) => l.n).sort(), gone.map((g) => g.nickname).sort());
+  }
+  // Its replacement takes new connections.
+  const back = await connect(t, server.address('A'), gone[0].nickname);
+  const back2 = await connect(t, server.address('A'), gone[1].nickname);
+  await enterAll([back, back2]);
+
+  server.run.signal('SIGTERM');
+  assert.equal((await server.run.exited).code, 0, server.run.stderr());
+  const replacement = Number(server.run.stderr().match(/starting another[\s\S]*?realtime process \S+?:(\d+):/)?.[1]);
+  for (const pid of [other, replacement]) assert.throws(() => process.kill(pid, 0), { code: 'ESRCH' }, `worker ${pid} is gone`);
+});
