@@ -17,7 +17,7 @@ import { createStoreOrders } from './storeOrders.js';
 import { loadPromotions } from './promotions.js';
 import { startRealtimeWorkers } from './cluster.js';
 import { attachRealtime } from './realtime/index.js';
-import { attachSharedRealtime } from './realtime/shared/index.js';
+import { attachSharedRealtime } from './realtime/sharedServer.js';
 import { Result } from './results.js';
 import { createServices } from './services.js';
 import { loadSettings } from './settings.js';

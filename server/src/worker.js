@@ -10,7 +10,7 @@ import { WORKER_OPTIONS_ENV } from './cluster.js';
 import { sendJson } from './http/reply.js';
 import { createLog } from './log.js';
 import { createMemberStore } from './members.js';
-import { attachSharedRealtime } from './realtime/shared/index.js';
+import { attachSharedRealtime } from './realtime/sharedServer.js';
 import { Result } from './results.js';
 import { createServices } from './services.js';
 

@@ -10,6 +10,6 @@ export async function leaveEverything(ctx, player) {
   await dropInvitationsOf(ctx, player.nickname);
   await leaveQueue(ctx, player.nickname);
   await leaveLobby(ctx, player);
-  const matchId = await ctx.store.releasePlayer(player.nickname, player.sid);
+  const matchId = await ctx.state.releasePlayer(player.nickname, player.sid);
   if (matchId) await leaveMatchById(ctx, matchId, player.nickname);
 }

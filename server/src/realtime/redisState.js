@@ -1,5 +1,5 @@
-// The lobby and match state of realtime processes that share one Redis: what the in-process
-// RealtimeState keeps in memory, kept where every process sees it. Every step that two processes
+// The lobby and match state of realtime processes that share one Redis: what memoryState.js keeps
+// for a server on its own, kept where every process sees it, with the same answers. Every step that two processes
 // could race on is one Lua script (scripts.js); the keys are listed in the server's README.
 //
 //   player:<nickname>        hash sid, proc, memberId, score, match: who holds the nickname
@@ -23,7 +23,7 @@ function parsePlayers(raw) {
   return Array.isArray(list) ? list : [];
 }
 
-export class SharedState {
+export class RedisState {
   constructor(client, { prefix = 'brightleaf:' } = {}) {
     this.client = client;
     this.prefix = prefix;

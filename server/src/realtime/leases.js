@@ -10,34 +10,34 @@ import { startBots } from './bots.js';
 export const LEASE = Object.freeze({ renewMs: 500, ttlMs: 2000, sweepMs: 500 });
 
 async function cleanUpAfter(ctx, proc) {
-  const players = await ctx.store.playersOf(proc);
+  const players = await ctx.state.playersOf(proc);
   ctx.log.warn(`realtime process ${proc} went away; ${players.length} of its players leave`);
   for (const nickname of players) {
-    const record = await ctx.store.player(nickname);
+    const record = await ctx.state.player(nickname);
     if (record?.proc === proc) await leaveEverything(ctx, { nickname, sid: record.sid });
   }
-  for (const id of await ctx.store.matchesOf(proc)) {
-    if (!(await ctx.store.takeOverMatch(id, proc, ctx.proc))) continue;
-    const match = await ctx.store.match(id);
+  for (const id of await ctx.state.matchesOf(proc)) {
+    if (!(await ctx.state.takeOverMatch(id, proc, ctx.proc))) continue;
+    const match = await ctx.state.match(id);
     if (match) startBots(ctx, match, { starting: false });
   }
-  await ctx.store.forgetProcess(proc);
+  await ctx.state.forgetProcess(proc);
   await evaluateQueue(ctx);
 }
 
 async function sweep(ctx) {
-  for (const proc of await ctx.store.processes()) {
+  for (const proc of await ctx.state.processes()) {
     if (ctx.closed) return;
-    if (proc === ctx.proc || (await ctx.store.isAlive(proc))) continue;
-    if (await ctx.store.claimCleanup(proc, ctx.proc)) await cleanUpAfter(ctx, proc);
+    if (proc === ctx.proc || (await ctx.state.isAlive(proc))) continue;
+    if (await ctx.state.claimCleanup(proc, ctx.proc)) await cleanUpAfter(ctx, proc);
   }
 }
 
 // → stop(): the lease is given up at once, so that the others take over without waiting.
 export async function holdLease(ctx) {
-  await ctx.store.renewLease(ctx.proc, LEASE.ttlMs);
+  await ctx.state.renewLease(ctx.proc, LEASE.ttlMs);
   const report = (what) => (error) => ctx.log.error(`${what} failed: ${error?.message ?? error}`);
-  const renew = setInterval(() => ctx.store.renewLease(ctx.proc, LEASE.ttlMs).catch(report('lease renewal')), LEASE.renewMs);
+  const renew = setInterval(() => ctx.state.renewLease(ctx.proc, LEASE.ttlMs).catch(report('lease renewal')), LEASE.renewMs);
   let sweeping = false;
   const sweeper = setInterval(() => {
     if (sweeping) return;
@@ -49,6 +49,6 @@ export async function holdLease(ctx) {
   return async () => {
     clearInterval(renew);
     clearInterval(sweeper);
-    await ctx.store.client.del(ctx.store.key(`proc:${ctx.proc}`));
+    await ctx.state.client.del(ctx.state.key(`proc:${ctx.proc}`));
   };
 }
