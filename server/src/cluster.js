@@ -77,6 +77,13 @@ export async function startRealtimeWorkers({ servers, count, workerOptions, log 
     async close() {
       stopping = true;
       await Promise.all(Object.values(cluster.workers).map(stopWorker));
+      // The connections went with the workers. A server that handed sockets on waits in close()
+      // for its workers to report them closed, which a worker that has exited never does: stop
+      // listening without waiting.
+      for (const server of servers) {
+        server.close();
+        server.closeAllConnections();
+      }
     },
   };
 }

@@ -147,6 +147,9 @@ test('workers behind one address: the room spans them, a killed worker is replac
     players.push(await connect(t, server.address(i % 2 ? 'B' : 'A'), n, { transports: i === 3 ? ['polling'] : ['websocket'] }));
   }
   await enterAll(players);
+  const other404 = await fetch(`${server.address('B')}/anything`);
+  assert.equal(other404.status, 404, 'a worker answers what is not socket.io');
+  await other404.arrayBuffer();
   players[3].send('wrM', '안녕');
   for (const p of players) assert.equal(await p.waitFor('wrM'), '별빛 : 안녕');
   const mds = await matchAll(players);

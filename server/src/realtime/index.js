@@ -13,9 +13,8 @@ const PROC = 'this process';
 // Attach before the servers listen. close() ends every realtime connection and timer; the http
 // servers stay open for their owner to close.
 export function attachRealtime({ servers, services, settings, log }) {
-  const now = () => performance.now() / 1000;
-  const ctx = createContext({ services, settings, log, state: new MemoryState({ now }), proc: PROC });
-  ctx.now = now;
+  const state = new MemoryState({ now: () => performance.now() / 1000 });
+  const ctx = createContext({ services, settings, log, state, proc: PROC });
   ctx.ios = servers.map((httpServer) => {
     answerOtherPaths(httpServer);
     const io = new Server(httpServer, { serveClient: false });

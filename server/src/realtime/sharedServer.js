@@ -17,12 +17,31 @@ import { holdLease } from './leases.js';
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
 // A close that cannot reach Redis any more must not hold the process up.
 const CLOSE_STATE_MS = 2000;
+// Connecting at start gives up after this many refusals, so that a wrong URL stops the start-up;
+// once running, a connection lost is tried again for as long as it takes.
+const START_ATTEMPTS = 5;
+
+function redisClient(url) {
+  let connected = false;
+  const client = createClient({
+    url,
+    socket: {
+      connectTimeout: 5000,
+      reconnectStrategy: (attempt, error) => (!connected && attempt >= START_ATTEMPTS ? error : Math.min(50 * 2 ** attempt, 2000)),
+    },
+  });
+  client.once('ready', () => (connected = true));
+  return client;
+}
 
 async function connectRedis(client, log) {
   client.on('error', (error) => log.error(`redis: ${error?.message ?? error}`));
   await client.connect();
   return client;
 }
+
+// The address without the user and password a URL may carry.
+const redisAddress = (url) => new URL(url).host;
 
 function within(promise, ms) {
   let timer;
@@ -37,7 +56,7 @@ function within(promise, ms) {
  */
 export async function attachSharedRealtime({ servers, services, settings, log, redisUrl, keyPrefix = DEFAULT_KEY_PREFIX }) {
   const logger = makeLogger(log);
-  const main = await connectRedis(createClient({ url: redisUrl }), logger);
+  const main = await connectRedis(redisClient(redisUrl), logger);
   const clients = [main];
   const proc = `${os.hostname()}:${process.pid}:${Math.random().toString(36).slice(2, 8)}`;
   const ctx = createContext({ services, settings, log, state: new RedisState(main, { prefix: keyPrefix }), proc, shared: true });
@@ -61,7 +80,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   ctx.io = ctx.ios[0];
   ctx.io.on('questionWon', (id, next, winner) => onQuestionWon(ctx, id, next, winner, { fromPeer: true }));
   const releaseLease = await holdLease(ctx);
-  logger.info(`realtime process ${proc} on ${redisUrl}`);
+  logger.info(`realtime process ${proc} on Redis at ${redisAddress(redisUrl)}`);
 
   async function leaveState() {
     const sockets = [...ctx.sockets.values()];
