@@ -12,6 +12,9 @@ const WORKER_ENTRY = fileURLToPath(new URL('./worker.js', import.meta.url));
 export const WORKER_OPTIONS_ENV = 'BRIGHTLEAF_REALTIME_WORKER';
 // A worker that does not stop on request within this long is killed.
 const WORKER_STOP_MS = 4000;
+// A worker that dies is replaced after this pause, so that one failing at start (Redis gone)
+// does not spin.
+const RESTART_PAUSE_MS = 1000;
 
 function waitForReady(worker) {
   return new Promise((resolve, reject) => {
@@ -60,7 +63,9 @@ export async function startRealtimeWorkers({ servers, count, workerOptions, log 
     worker.on('exit', (code, signal) => {
       if (stopping) return;
       log.warn(`realtime worker ${worker.process.pid} exited (${code ?? signal}); starting another`);
-      fork();
+      setTimeout(() => {
+        if (!stopping) fork();
+      }, RESTART_PAUSE_MS).unref();
     });
     return worker;
   };

@@ -166,13 +166,19 @@ test('workers behind one address: the room spans them, a killed worker is replac
     const left = [await p.waitFor('gL', () => true, 10000), await p.waitFor('gL', () => true, 10000)];
     assert.deepEqual(left.map((l) => l.n).sort(), gone.map((g) => g.nickname).sort());
   }
-  // Its replacement takes new connections.
+  // Its replacement starts, and the two take turns at new connections again.
+  const replacementLine = /starting another[\s\S]*?realtime process \S+?:(\d+):\S+ on Redis/;
+  for (let waited = 0; !replacementLine.test(server.run.stderr()); waited += 50) {
+    assert.ok(waited < 10000, `no replacement: ${server.run.stderr()}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const replacement = Number(server.run.stderr().match(replacementLine)[1]);
+  assert.notEqual(replacement, victim);
   const back = await connect(t, server.address('A'), gone[0].nickname);
   const back2 = await connect(t, server.address('A'), gone[1].nickname);
   await enterAll([back, back2]);
 
   server.run.signal('SIGTERM');
   assert.equal((await server.run.exited).code, 0, server.run.stderr());
-  const replacement = Number(server.run.stderr().match(/starting another[\s\S]*?realtime process \S+?:(\d+):/)?.[1]);
   for (const pid of [other, replacement]) assert.throws(() => process.kill(pid, 0), { code: 'ESRCH' }, `worker ${pid} is gone`);
 });
