@@ -182,3 +182,19 @@ test('workers behind one address: the room spans them, a killed worker is replac
   assert.equal((await server.run.exited).code, 0, server.run.stderr());
   for (const pid of [other, replacement]) assert.throws(() => process.kill(pid, 0), { code: 'ESRCH' }, `worker ${pid} is gone`);
 });
+
+test('a process whose lease lapsed while it was cut off closes its connections', async (t) => {
+  const { redis, first, second } = await twoProcesses(t);
+  await register(first, ['하늘', '바다']);
+  const sky = await connect(t, first.address('A'), '하늘');
+  const sea = await connect(t, second.address('A'), '바다');
+  await enterAll([sky, sea]);
+  // As if the second process had not reached Redis for longer than its lease.
+  const [lease] = (await redis.client.keys('brightleaf:proc:*')).filter((k) => k.includes(`:${second.pid}:`));
+  const lost = closed(sea);
+  await redis.client.del(lease);
+  assert.deepEqual(await sky.waitFor('wrL', () => true, 10000), { n: '바다', c: 1 });
+  await lost;
+  const again = await connect(t, second.address('A'), '바다');
+  assert.equal((await again.enter()).n, '바다', 'the player comes back as new');
+});

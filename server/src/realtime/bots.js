@@ -7,6 +7,7 @@
 // on any process reaches the owner ("questionWon" between the servers), which sends its bots on
 // to the next one; a process that takes a match over from one that went away starts them again.
 
+import { QUESTIONS_PER_MATCH } from './questions.js';
 import { judgeWord, sayInMatch } from './race.js';
 
 function isRegistered(ctx, nickname) {
@@ -94,13 +95,15 @@ async function attempt(ctx, id, bot, stage) {
 }
 
 function planTries(ctx, match, lead) {
-  for (const bot of botsOf(match)) later(ctx, match.id, lead + answerDelay(ctx), () => attempt(ctx, match.id, bot.n, match.stage));
+  for (const bot of botsOf(match)) {
+    later(ctx, match.id, lead + answerDelay(ctx), () => attempt(ctx, match.id, bot.n, match.stage));
+  }
 }
 
 // A match this process owns starts (its greetings, then the first question after the countdown)
 // or is taken over from a process that went away (the current question, at once).
 export function startBots(ctx, match, { starting }) {
-  if (botsOf(match).length === 0 || match.stage > 20) return;
+  if (botsOf(match).length === 0 || match.stage > QUESTIONS_PER_MATCH) return;
   const { clientCountdownSeconds, bots } = ctx.settings;
   if (starting) for (const bot of botsOf(match)) maybeChat(ctx, match.id, bot.n, clientCountdownSeconds, bots.greetings);
   planTries(ctx, match, starting ? clientCountdownSeconds : 0);
@@ -113,7 +116,7 @@ export function onQuestionWon(ctx, id, next, winner, { fromPeer = false } = {}) 
   const handles = ctx.botTimers.get(String(id));
   if (!handles) return;
   stopBots(ctx, String(id));
-  if (next > 20) return;
+  if (next > QUESTIONS_PER_MATCH) return;
   ctx.state
     .match(id)
     .then((match) => {

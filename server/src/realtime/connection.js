@@ -36,7 +36,7 @@ export function onConnection(ctx, socket) {
     return;
   }
   ctx.sockets.set(socket.id, socket);
-  inOrder(ctx, socket, 'connection', () => ctx.state.countConnection(ctx.proc, 1));
+  inOrder(ctx, socket, 'connection', () => ctx.state.setConnectionCount(ctx.proc, ctx.sockets.size));
   socket.onAny((name, arg) => {
     if (ctx.closed) return;
     inOrder(ctx, socket, name, async () => {
@@ -52,7 +52,7 @@ export function onConnection(ctx, socket) {
     // On close, the server takes its players out itself, or has nobody left to tell.
     if (ctx.closed) return;
     inOrder(ctx, socket, 'disconnect', async () => {
-      await ctx.state.countConnection(ctx.proc, -1);
+      await ctx.state.setConnectionCount(ctx.proc, ctx.sockets.size);
       const player = socket.data.player;
       if (player) await leaveEverything(ctx, player);
     });

@@ -18,18 +18,14 @@ const humansOf = (players) => players.filter((p) => p.b !== 1);
 // left out. With fewer than two players left nothing starts, and (for random matching) those
 // still here go back into the queue.
 export async function startMatch(ctx, nicknames, bots, { friendly, requeue = false }) {
+  const drawn = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
+  const questions = drawn.map(({ q1, q2, answer, tiles }) => ({ q1, q2, answer, tiles }));
   const id = await ctx.state.nextMatchId();
   const joined = [];
   for (const n of nicknames) {
     const record = await ctx.state.joinMatch(n, id);
     if (record) joined.push({ n, sid: record.sid, m: record.memberId, s: record.score });
   }
-  const questions = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random).map(({ q1, q2, answer, tiles }) => ({
-    q1,
-    q2,
-    answer,
-    tiles,
-  }));
   await ctx.state.createMatch({ id, players: [...joined, ...bots], questions, friendly, owner: ctx.proc });
   // A player who went while the match was being made has found no match to leave.
   for (const p of joined) {
@@ -44,15 +40,14 @@ export async function startMatch(ctx, nicknames, bots, { friendly, requeue = fal
     }
     return null;
   }
-  let lobbyCount = null;
+  let leftLobby = false;
   for (const p of humansOf(match.players)) {
-    const count = await ctx.state.leaveLobby(p.n);
-    if (count === null) continue;
-    lobbyCount = count;
+    if ((await ctx.state.leaveLobby(p.n)) === null) continue;
+    leftLobby = true;
     leaveLobbyRoom(ctx, p.sid);
   }
   // Those still waiting see the count drop; the players leaving for a match are not announced.
-  if (lobbyCount !== null) sendToLobby(ctx, 'wW', { c: await ctx.state.lobbyCount() });
+  if (leftLobby) sendToLobby(ctx, 'wW', { c: await ctx.state.lobbyCount() });
   sendToMatch(ctx, match.players, 'md', foundPayload(match));
   ctx.log.info(`${friendly ? 'friend match' : 'match'} ${id} formed: ${match.players.map((p) => p.n).join(', ')}`);
   startBots(ctx, match, { starting: true });

@@ -1,7 +1,9 @@
 // Which processes are alive: each renews a lease in Redis twice a second. One that stops
 // renewing (killed, frozen, cut off) is cleaned up after by one of the others: its players leave
 // whatever they were in, as a lost connection does, and its matches (their bots' timers) pass to
-// the process that cleans up.
+// the process that cleans up. A process that was only cut off, and finds its lease lapsed when it
+// gets through again, has been cleaned up after (or Redis lost its data): its players' records
+// are gone, so it closes their connections, and they come back as new.
 
 import { leaveEverything } from './departure.js';
 import { evaluateQueue } from './matching.js';
@@ -37,7 +39,12 @@ async function sweep(ctx) {
 export async function holdLease(ctx) {
   await ctx.state.renewLease(ctx.proc, LEASE.ttlMs);
   const report = (what) => (error) => ctx.log.error(`${what} failed: ${error?.message ?? error}`);
-  const renew = setInterval(() => ctx.state.renewLease(ctx.proc, LEASE.ttlMs).catch(report('lease renewal')), LEASE.renewMs);
+  const renewOnce = async () => {
+    if ((await ctx.state.renewLease(ctx.proc, LEASE.ttlMs)) || ctx.closed || ctx.sockets.size === 0) return;
+    ctx.log.warn(`the lease of ${ctx.proc} had lapsed; closing its ${ctx.sockets.size} connections`);
+    for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
+  };
+  const renew = setInterval(() => renewOnce().catch(report('lease renewal')), LEASE.renewMs);
   let sweeping = false;
   const sweeper = setInterval(() => {
     if (sweeping) return;

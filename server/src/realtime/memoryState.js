@@ -17,13 +17,13 @@ export class MemoryState {
     this.now = now;
   }
 
-  async countConnection(proc, delta) {
-    this.#connections.set(proc, (this.#connections.get(proc) ?? 0) + delta);
+  async setConnectionCount(proc, count) {
+    this.#connections.set(proc, count);
   }
 
   async connectionCount() {
     let sum = 0;
-    for (const count of this.#connections.values()) sum += Math.max(0, count);
+    for (const count of this.#connections.values()) sum += count;
     return sum;
   }
 

@@ -43,9 +43,14 @@ export class RedisState {
     }
   }
 
-  // Processes: a lease that lapses when its process stops beating.
+  // Processes: a lease that lapses when its process stops beating. → false when it had lapsed.
   async renewLease(proc, ttlMs) {
-    await this.client.multi().set(this.key(`proc:${proc}`), '1', { PX: ttlMs }).sAdd(this.key('procs'), proc).exec();
+    const [previous] = await this.client
+      .multi()
+      .set(this.key(`proc:${proc}`), '1', { PX: ttlMs, GET: true })
+      .sAdd(this.key('procs'), proc)
+      .exec();
+    return previous !== null;
   }
 
   async processes() {
@@ -66,7 +71,7 @@ export class RedisState {
       .multi()
       .sRem(this.key('procs'), proc)
       .hDel(this.key('conns'), proc)
-      .del([this.key(`proc:${proc}`), this.key(`procplayers:${proc}`), this.key(`procmatches:${proc}`)])
+      .del([this.key(`procplayers:${proc}`), this.key(`procmatches:${proc}`), this.key(`cleanup:${proc}`)])
       .exec();
   }
 
@@ -78,9 +83,9 @@ export class RedisState {
     return this.client.sMembers(this.key(`procmatches:${proc}`));
   }
 
-  // Connections on every live process.
-  async countConnection(proc, delta) {
-    await this.client.hIncrBy(this.key('conns'), proc, delta);
+  // Connections on every live process, each process's count as it last told it.
+  async setConnectionCount(proc, count) {
+    await this.client.hSet(this.key('conns'), proc, String(count));
   }
 
   async connectionCount() {

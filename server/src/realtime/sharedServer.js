@@ -88,7 +88,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
     for (const socket of sockets) {
       if (socket.data.player) await leaveEverything(ctx, socket.data.player);
     }
-    await ctx.state.countConnection(ctx.proc, -sockets.length);
+    await ctx.state.setConnectionCount(ctx.proc, 0);
     await releaseLease();
   }
 
