@@ -51,11 +51,13 @@ export function onConnection(ctx, socket) {
     ctx.sockets.delete(socket.id);
     // On close, the server takes its players out itself, or has nobody left to tell.
     if (ctx.closed) return;
-    inOrder(ctx, socket, 'disconnect', async () => {
+    const departure = inOrder(ctx, socket, 'disconnect', async () => {
       await ctx.state.setConnectionCount(ctx.proc, ctx.sockets.size);
       const player = socket.data.player;
       if (player) await leaveEverything(ctx, player);
     });
+    ctx.departing.set(socket.id, departure);
+    departure.finally(() => ctx.departing.delete(socket.id));
   });
 }
 

@@ -40,7 +40,7 @@ export async function enterWaitingRoom(ctx, socket, arg) {
   }
   const score = Number.isSafeInteger(member.score) ? member.score : 0;
   const claim = { nickname, sid: socket.id, proc: ctx.proc, memberId: member.memberId, score };
-  if (!(await ctx.state.claimPlayer(claim))) {
+  if (!(await claimNickname(ctx, claim))) {
     ctx.log.warn(`${nickname} is already connected; a second connection was refused`);
     return;
   }
@@ -55,6 +55,17 @@ export async function enterWaitingRoom(ctx, socket, arg) {
   sendToLobby(ctx, 'wrJ', { n: nickname, c: count });
   sendTo(ctx, socket.id, 'tP', { c: await ctx.state.connectionCount() });
   if (ctx.settings.bots.enabled) await welcomeFromABot(ctx, player);
+}
+
+// A connection that closed here a moment ago may still hold the nickname while it leaves: a new
+// one for the same nickname waits for that, as it would find it gone on a server on its own.
+async function claimNickname(ctx, claim) {
+  if (await ctx.state.claimPlayer(claim)) return true;
+  const holder = await ctx.state.player(claim.nickname);
+  const departure = holder ? ctx.departing.get(holder.sid) : undefined;
+  if (!departure) return false;
+  await departure;
+  return ctx.state.claimPlayer(claim);
 }
 
 async function welcomeFromABot(ctx, player) {

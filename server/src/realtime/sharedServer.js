@@ -104,11 +104,13 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
           leaveState().catch((error) => logger.error(`leaving the shared state: ${error?.message ?? error}`)),
           CLOSE_STATE_MS,
         );
-        for (const io of ctx.ios) {
-          io.disconnectSockets(true);
-          io.engine.close();
-        }
-        await Promise.all(clients.map((c) => c.disconnect().catch(() => {})));
+        // This process's own connections, not every process's through the adapter.
+        for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
+        for (const io of ctx.ios) io.engine.close();
+        // Replies still on their way are waited for, a Redis that is gone is not.
+        await Promise.all(
+          clients.map((c) => within(c.quit(), CLOSE_STATE_MS).catch(() => {}).then(() => c.isOpen && c.disconnect().catch(() => {}))),
+        );
       })();
       return closing;
     },
