@@ -111,6 +111,21 @@ test('a process killed mid-match: its players lose the connection, the others se
   assert.equal((await again.enter()).n, '바다');
 });
 
+test('a process stopped mid-match takes its player out: the one left hears "gL" and "gE"', async (t) => {
+  const { first, second } = await twoProcesses(t);
+  await register(first, ['하늘', '바다']);
+  const sky = await connect(t, first.address('A'), '하늘');
+  const sea = await connect(t, second.address('A'), '바다');
+  await enterAll([sky, sea]);
+  await matchAll([sky, sea]);
+  const lost = closed(sea);
+  second.run.signal('SIGTERM');
+  assert.equal(await lost, 'io server disconnect');
+  assert.deepEqual(await sky.waitFor('gL'), { n: '바다' });
+  assert.deepEqual(await sky.waitFor('gE'), {});
+  assert.equal((await second.run.exited).code, 0);
+});
+
 test('the bots of a match whose process is killed play on from another process', async (t) => {
   const bots = { enabled: true, accuracy: 1, answerDelayMinSeconds: 0.3, answerDelayMaxSeconds: 0.5, chatChance: 0 };
   const { redis, first, second } = await twoProcesses(t, { bots });

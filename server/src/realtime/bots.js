@@ -38,24 +38,36 @@ export async function makeBots(ctx, count) {
   return (await pickBotNicknames(ctx, count)).map((n) => ({ n, sid: '', m: '', s: Math.floor(ctx.random() * 300), b: 1 }));
 }
 
+// The bot timers of a match this process owns: all of them, and the tries at the current
+// question among them, which a win cancels (a chat line still due is said).
 function timersOf(ctx, id) {
-  let set = ctx.botTimers.get(id);
-  if (!set) ctx.botTimers.set(id, (set = new Set()));
-  return set;
+  let timers = ctx.botTimers.get(id);
+  if (!timers) ctx.botTimers.set(id, (timers = { all: new Set(), tries: new Set() }));
+  return timers;
 }
 
-function later(ctx, id, seconds, fn) {
-  const handles = timersOf(ctx, id);
+function later(ctx, id, seconds, fn, { isTry = false } = {}) {
+  const { all, tries } = timersOf(ctx, id);
   const handle = ctx.timers.after(seconds, () => {
-    handles.delete(handle);
+    all.delete(handle);
+    tries.delete(handle);
     return fn();
   });
-  handles.add(handle);
+  all.add(handle);
+  if (isTry) tries.add(handle);
+}
+
+function cancelTries(ctx, { all, tries }) {
+  for (const handle of tries) {
+    ctx.timers.cancel(handle);
+    all.delete(handle);
+  }
+  tries.clear();
 }
 
 export function stopBots(ctx, id) {
-  for (const handle of ctx.botTimers.get(id) ?? []) ctx.timers.cancel(handle);
-  ctx.botTimers.delete(id);
+  for (const handle of ctx.botTimers.get(String(id))?.all ?? []) ctx.timers.cancel(handle);
+  ctx.botTimers.delete(String(id));
 }
 
 const botsOf = (match) => match.players.filter((p) => p.b === 1);
@@ -83,6 +95,8 @@ function wrongWord(ctx, question) {
 
 async function attempt(ctx, id, bot, stage) {
   const match = await ctx.state.match(id);
+  // A match that ended on another process leaves its bots' timers here to be dropped.
+  if (!match) stopBots(ctx, id);
   if (!match || match.stage !== stage || !match.players.some((p) => p.n === bot)) return;
   const question = match.questions[stage - 1];
   if (ctx.random() < ctx.settings.bots.accuracy) {
@@ -91,12 +105,12 @@ async function attempt(ctx, id, bot, stage) {
     return;
   }
   await judgeWord(ctx, id, bot, { claimed: false, stage, word: wrongWord(ctx, question) });
-  later(ctx, id, answerDelay(ctx), () => attempt(ctx, id, bot, stage));
+  later(ctx, id, answerDelay(ctx), () => attempt(ctx, id, bot, stage), { isTry: true });
 }
 
 function planTries(ctx, match, lead) {
   for (const bot of botsOf(match)) {
-    later(ctx, match.id, lead + answerDelay(ctx), () => attempt(ctx, match.id, bot.n, match.stage));
+    later(ctx, match.id, lead + answerDelay(ctx), () => attempt(ctx, match.id, bot.n, match.stage), { isTry: true });
   }
 }
 
@@ -113,10 +127,14 @@ export function startBots(ctx, match, { starting }) {
 // appears after the reveal; the other processes are told, as only the owner runs the bots.
 export function onQuestionWon(ctx, id, next, winner, { fromPeer = false } = {}) {
   if (ctx.shared && !fromPeer) ctx.io.serverSideEmit('questionWon', String(id), next, winner);
-  const handles = ctx.botTimers.get(String(id));
-  if (!handles) return;
-  stopBots(ctx, String(id));
-  if (next > QUESTIONS_PER_MATCH) return;
+  const timers = ctx.botTimers.get(String(id));
+  if (!timers) return;
+  cancelTries(ctx, timers);
+  // After the last question the bots have nothing left to try; a chat line still due is said.
+  if (next > QUESTIONS_PER_MATCH) {
+    ctx.botTimers.delete(String(id));
+    return;
+  }
   ctx.state
     .match(id)
     .then((match) => {
