@@ -105,6 +105,8 @@ test('a process killed mid-match: its players lose the connection, the others se
   assert.equal(last.s, 21);
   for (const p of survivors) await p.sync({ inMatch: true });
   for (const p of survivors) assert.deepEqual(p.take('gE'), [], 'two are left: the match goes on');
+  // Those in the match left the waiting room's socket.io room too, wherever the match was formed.
+  for (const p of survivors) assert.deepEqual([...p.take('wW'), ...p.take('wrL')], []);
 
   // The nicknames of the killed process's players are free again.
   const again = await connect(t, first.address('A'), '바다');
