@@ -9,13 +9,13 @@ import { enterAll, matchAll, encodeId } from './realtime/harness.js';
 
 const claim = (p, s, m) => p.send('gM', { a: 1, i: encodeId(p.memberId), m, s, t: 1 });
 
-// Two dev stacks on one data directory and one Redis, the second started once the first listens.
+// Two dev stacks on one data directory and one Redis, the second started once the first listens;
+// the first is given the Redis on its command line, the second in its settings.
 async function twoProcesses(t, realtime = {}) {
   const redis = await startRedis(t);
   const dataDir = tempDir(t);
-  const options = { dataDir, redisUrl: redis.url, settingsFile: writeSettings(tempDir(t), realtime) };
-  const first = await startServer(t, options);
-  const second = await startServer(t, options);
+  const first = await startServer(t, { dataDir, redisUrl: redis.url, settingsFile: writeSettings(tempDir(t), realtime) });
+  const second = await startServer(t, { dataDir, settingsFile: writeSettings(tempDir(t), realtime, { redisUrl: redis.url }) });
   return { redis, first, second };
 }
 

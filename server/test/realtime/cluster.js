@@ -56,15 +56,19 @@ export async function startRedis(t) {
   return { url, client, process: redis };
 }
 
-export function writeSettings(dir, realtime) {
+export function writeSettings(dir, realtime, more = {}) {
   const file = path.join(dir, 'settings.json');
-  fs.writeFileSync(file, JSON.stringify({ realtime: { ...FAST, ...realtime } }));
+  fs.writeFileSync(file, JSON.stringify({ realtime: { ...FAST, ...realtime }, ...more }));
   return file;
 }
 
-/** A dev stack process; → { ports, run (see testProcess.js), pid, url(address) } once it listens. */
+/**
+ * A dev stack process (the Redis URL on the command line, or else in the settings file);
+ * → { ports, run (see testProcess.js), pid, address(which) } once it listens.
+ */
 export async function startServer(t, { dataDir, redisUrl, settingsFile, workers }) {
-  const args = [ENTRY, ...FREE_PORTS, '--data-dir', dataDir, '--redis-url', redisUrl, '--settings', settingsFile];
+  const args = [ENTRY, ...FREE_PORTS, '--data-dir', dataDir, '--settings', settingsFile];
+  if (redisUrl) args.push('--redis-url', redisUrl);
   if (workers) args.push('--realtime-workers', String(workers));
   const run = startProcess(lastInFirstOut(t), process.execPath, args);
   const m = await run.waitForLine(LISTENING, START_MS);
