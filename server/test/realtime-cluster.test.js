@@ -175,10 +175,20 @@ test('workers behind one address: the room spans them, a killed worker is replac
   const pids = server.run.stderr().match(/2 realtime workers: (\d+), (\d+)/);
   assert.ok(pids, server.run.stderr());
   const [other, victim] = [Number(pids[1]), Number(pids[2])];
-  const lost = players.map((p) => closed(p, 5000).then(() => p, () => null));
+  const gone = [];
+  const twoGone = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`only ${gone.map((g) => g.nickname)} lost the connection`)), 10000);
+    for (const p of players) {
+      closed(p).then(() => {
+        if (gone.push(p) !== 2) return;
+        clearTimeout(timer);
+        resolve();
+      }, () => {});
+    }
+  });
   process.kill(victim, 'SIGKILL');
-  const gone = (await Promise.all(lost)).filter(Boolean);
-  assert.deepEqual(gone.map((g) => g.nickname), ['하늘', '바다'], 'the killed worker held its two connections');
+  await twoGone;
+  assert.deepEqual(gone.map((g) => g.nickname).sort(), ['하늘', '바다'].sort(), 'the killed worker held its two connections');
   for (const p of players.filter((x) => !gone.includes(x))) {
     const left = [await p.waitFor('gL', () => true, 10000), await p.waitFor('gL', () => true, 10000)];
     assert.deepEqual(left.map((l) => l.n).sort(), gone.map((g) => g.nickname).sort());
