@@ -115,8 +115,7 @@ export class RedisState {
   }
 
   async clearPlayerMatch(nickname, matchId) {
-    const key = this.key(`player:${nickname}`);
-    if ((await this.client.hGet(key, 'match')) === String(matchId)) await this.client.hSet(key, 'match', '');
+    await this.#run('clearPlayerMatch', nickname, matchId);
   }
 
   // The waiting room.
@@ -195,10 +194,6 @@ export class RedisState {
       })
       .sAdd(this.key(`procmatches:${owner}`), String(id))
       .exec();
-  }
-
-  async setMatchPlayers(id, players) {
-    await this.client.hSet(this.key(`match:${id}`), 'players', JSON.stringify(players));
   }
 
   async deleteMatch(id) {

@@ -59,6 +59,12 @@ redis.call('DEL', key)
 redis.call('SREM', P .. 'procplayers:' .. proc, nick)
 return match or ''`),
 
+  // ARGV: prefix, nickname, match id. The player is out of that match (and of no other).
+  clearPlayerMatch: script(`
+local key = ARGV[1] .. 'player:' .. ARGV[2]
+if redis.call('HGET', key, 'match') == ARGV[3] then redis.call('HSET', key, 'match', '') end
+return 1`),
+
   // ARGV: prefix, nickname, sid. → the lobby's count after the entry, 0 when not the holder.
   enterLobby: script(`
 local P, nick, sid = ARGV[1], ARGV[2], ARGV[3]
