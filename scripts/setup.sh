@@ -16,7 +16,7 @@ packages=(
     python3 python3-pil sox lame
     xvfb xdotool x11-apps
     default-jdk-headless
-    nodejs npm
+    nodejs npm redis-server
 )
 
 missing=()

@@ -1,5 +1,6 @@
 // node src/index.js [--host H] [--http-port N] [--realtime-a-port N] [--realtime-b-port N]
-//                   [--data-dir DIR] [--settings FILE] [--stop-on-stdin-close]
+//                   [--data-dir DIR] [--settings FILE] [--redis-url URL]
+//                   [--realtime-workers N] [--stop-on-stdin-close]
 // Prints one line "listening http=N realtime-a=N realtime-b=N" once everything
 // listens, and stops cleanly on SIGTERM or SIGINT. With --stop-on-stdin-close it
 // also stops when its standard input ends: a script or test that starts it holds

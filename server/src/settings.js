@@ -50,6 +50,7 @@ export function validateSettings(s) {
     for (const key of TEXT_KEYS[section]) need(typeof s[section]?.[key] === 'string', `${section}.${key} must be a text`);
   }
   need(s.realtime === undefined || isObject(s.realtime), 'realtime must be an object');
+  need(s.redisUrl === undefined || s.redisUrl === '' || /^rediss?:\/\/\S+$/.test(s.redisUrl), 'redisUrl must be empty or a redis:// URL');
   if (problems.length) throw new Error(`settings: ${problems.join('; ')}`);
   return s;
 }

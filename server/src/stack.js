@@ -1,6 +1,7 @@
 // The whole dev stack in one process: the game server and the two realtime
 // addresses, on one SQLite database. startStack resolves once all three listen.
 import http from 'node:http';
+import { fileURLToPath } from 'node:url';
 import { loadCatalogue } from './catalogue.js';
 import { openDatabase } from './db.js';
 import { accountRoutes } from './endpoints/account.js';
@@ -14,7 +15,9 @@ import { createMemberStore } from './members.js';
 import { createOfferClaims } from './offerClaims.js';
 import { createStoreOrders } from './storeOrders.js';
 import { loadPromotions } from './promotions.js';
+import { startRealtimeWorkers } from './cluster.js';
 import { attachRealtime } from './realtime/index.js';
+import { attachSharedRealtime } from './realtime/sharedServer.js';
 import { Result } from './results.js';
 import { createServices } from './services.js';
 import { loadSettings } from './settings.js';
@@ -49,9 +52,31 @@ function createRealtimeHttpServer() {
   return http.createServer((req, res) => sendJson(res, 404, { result: Result.NOT_FOUND, message: 'not found' }));
 }
 
+// The realtime server: in this process on its own (the default), in this process on the state
+// shared through Redis with other processes (a Redis URL), or in workers behind these two
+// addresses (a number of workers, which share their state through Redis).
+async function startRealtime({ options, settings, services, servers, log }) {
+  const redisUrl = options.redisUrl || settings.redisUrl || '';
+  const workers = options.realtimeWorkers ?? 0;
+  const realtimeLog = log.child('realtime');
+  if (workers > 0) {
+    if (!redisUrl) throw new Error('realtime workers need a Redis URL (--redis-url or the redisUrl setting)');
+    const catalogueFile = options.catalogueFile instanceof URL ? fileURLToPath(options.catalogueFile) : options.catalogueFile;
+    return startRealtimeWorkers({
+      servers,
+      count: workers,
+      workerOptions: { dataDir: options.dataDir, settings, redisUrl, catalogueFile, quiet: options.quiet },
+      log: realtimeLog,
+    });
+  }
+  const attach = { servers, services, settings: settings.realtime ?? {}, log: realtimeLog };
+  return redisUrl ? attachSharedRealtime({ ...attach, redisUrl }) : attachRealtime(attach);
+}
+
 /**
  * options: { host, httpPort, realtimeAPort, realtimeBPort, dataDir, settingsFile,
- *            settings (already loaded, instead of settingsFile), realtime (false: leave it out), quiet }
+ *            settings (already loaded, instead of settingsFile), realtime (false: leave it out),
+ *            redisUrl, realtimeWorkers, quiet }
  * → { ports: { http, realtimeA, realtimeB }, baseUrl, services, settings, close() }
  */
 export async function startStack(options) {
@@ -76,17 +101,14 @@ export async function startStack(options) {
       Object.entries({ ...startupRoutes(context), ...accountRoutes(context), ...offerwallRoutes(context), ...storeRoutes(context) }),
     );
     const game = createGameServer({ routes, pictures: promotions.pictures, log: log.child('game') });
-    const realtimeA = createRealtimeHttpServer();
-    const realtimeB = createRealtimeHttpServer();
+    // With workers, the primary only hands each connection on; the workers answer every request.
+    const withWorkers = options.realtime !== false && (options.realtimeWorkers ?? 0) > 0;
+    const realtimeA = withWorkers ? http.createServer() : createRealtimeHttpServer();
+    const realtimeB = withWorkers ? http.createServer() : createRealtimeHttpServer();
     servers.push(game, realtimeA, realtimeB);
 
     if (options.realtime !== false) {
-      realtime = await attachRealtime({
-        servers: [realtimeA, realtimeB],
-        services,
-        settings: settings.realtime ?? {},
-        log: log.child('realtime'),
-      });
+      realtime = await startRealtime({ options, settings, services, servers: [realtimeA, realtimeB], log });
     }
 
     const ports = {

@@ -125,6 +125,10 @@ test('bad command lines and broken settings stop with an error and print no list
     [['--verbose'], 2],
     [['--data-dir'], 2],
     [['--stop-on-stdin-close=yes'], 2],
+    [['--realtime-workers', 'many'], 2],
+    [['--redis-url', '127.0.0.1:6379'], 2],
+    [['--data-dir', dir, '--realtime-workers', '2'], 1],
+    [['--data-dir', dir, '--redis-url', 'redis://127.0.0.1:1'], 1],
     [['--data-dir', dir, '--settings', broken], 1],
     [['--data-dir', dir, '--settings', path.join(dir, 'missing.json')], 1],
   ];

@@ -1,11 +1,11 @@
-// What every event handler works with: the shared state, the settings, the game server's services,
-// the timers and the log. One context serves both addresses.
+// What every event handler works with: the state (in this process's memory, or shared through
+// Redis), the settings, the game server's services, the timers, the log, and the socket.io servers
+// that carry the messages. One context serves both addresses.
 
 import { resolveSettings } from './settings.js';
-import { RealtimeState } from './state.js';
 import { Timers } from './timers.js';
 
-function makeLogger(log) {
+export function makeLogger(log) {
   if (typeof log === 'function') return { info: log, warn: log, error: log };
   const quiet = () => {};
   return {
@@ -15,18 +15,25 @@ function makeLogger(log) {
   };
 }
 
-export function createContext({ services, settings, log, random = Math.random }) {
+// `shared`: other processes share the state, and the socket.io Redis adapter carries what is
+// sent to any of them.
+export function createContext({ services, settings, log, state, proc, shared = false, random = Math.random }) {
   const logger = makeLogger(log);
   return {
     services,
     settings: resolveSettings(settings),
     log: logger,
-    state: new RealtimeState(),
+    state,
     timers: new Timers((error) => logger.error(`timer failed: ${error?.stack ?? error}`)),
     random,
     now: () => performance.now() / 1000,
-    nextMatchId: 1,
-    nextBotSerial: 1,
+    proc, // this process's name in the state
+    shared,
+    ios: [], // the socket.io servers of this process's addresses
+    io: null, // the one that sends to players on other processes
+    sockets: new Map(), // the connections on this process, by socket id
+    departing: new Map(), // socket id -> the departure of a connection here that has just closed
+    botTimers: new Map(), // match id -> the timers of the bots of a match this process owns
     matchingTimer: null,
     closed: false,
   };

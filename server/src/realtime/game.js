@@ -1,80 +1,98 @@
 // The race: a formed match, the words players send ("gM", judged in race.js), the match chat ("gC"),
-// answer views paid with coins ("gA") and players leaving ("eG", "eR").
+// answer views paid with coins ("gA") and players leaving ("eG", "eR"). The match lives in the
+// state, which any process sharing it reads; judging a word and leaving are single steps of the
+// state, so one question never has two winners and two players leaving at once leave exactly one
+// to hear "gE".
 
-import { Match } from './match.js';
-import { buildQuestionPool, drawQuestions } from './questions.js';
+import { buildQuestionPool, drawQuestions, QUESTIONS_PER_MATCH } from './questions.js';
 import { parseObject, readText, readInt, chatText } from './payload.js';
-import { judgeWord, sayInMatch } from './race.js';
-import { botsOnQuestion, botsOnQuestionWon, botsOnStart } from './bots.js';
+import { isMemberId } from './identity.js';
 import { allowChatLine } from './chatLimit.js';
+import { startBots, onQuestionWon, stopBots } from './bots.js';
+import { judgeWord, sayInMatch } from './race.js';
+import { sendTo, sendToMatch, sendToLobby, leaveLobbyRoom } from './deliver.js';
 
-export function startMatch(ctx, players, { friendly }) {
-  const questions = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
-  const match = new Match({ id: ctx.nextMatchId++, players, questions, friendly });
-  let leftLobby = 0;
-  for (const p of players) {
-    if (ctx.state.leaveLobby(p)) leftLobby += 1;
-    p.match = match;
+const humansOf = (players) => players.filter((p) => p.b !== 1);
+
+// `nicknames` are people taken off the queue or out of an invitation; whoever has gone since is
+// left out. With fewer than two players left nothing starts, and (for random matching) those
+// still here go back into the queue.
+export async function startMatch(ctx, nicknames, bots, { friendly, requeue = false }) {
+  const drawn = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
+  const questions = drawn.map(({ q1, q2, answer, tiles }) => ({ q1, q2, answer, tiles }));
+  const id = await ctx.state.nextMatchId();
+  const joined = [];
+  for (const n of nicknames) {
+    const record = await ctx.state.joinMatch(n, id);
+    if (record) joined.push({ n, sid: record.sid, m: record.memberId, s: record.score });
   }
-  ctx.state.addMatch(match);
+  await ctx.state.createMatch({ id, players: [...joined, ...bots], questions, friendly, owner: ctx.proc });
+  // A player who went while the match was being made has found no match to leave.
+  for (const p of joined) {
+    if ((await ctx.state.playerMatch(p.n, p.sid)) !== String(id)) await ctx.state.leaveMatch(id, p.n);
+  }
+  const match = await ctx.state.match(id);
+  if (!match || match.players.length < 2) {
+    await ctx.state.deleteMatch(id);
+    for (const p of match ? humansOf(match.players) : []) {
+      await ctx.state.clearPlayerMatch(p.n, id);
+      if (requeue) await ctx.state.enqueue(p.n);
+    }
+    return null;
+  }
+  let leftLobby = false;
+  for (const p of humansOf(match.players)) {
+    if ((await ctx.state.leaveLobby(p.n)) === null) continue;
+    leftLobby = true;
+    leaveLobbyRoom(ctx, p.sid);
+  }
   // Those still waiting see the count drop; the players leaving for a match are not announced.
-  if (leftLobby > 0) ctx.state.broadcastToLobby('wW', { c: ctx.state.lobbyCount });
-  match.broadcast('md', match.foundPayload());
-  const kind = friendly ? 'friend match' : 'match';
-  ctx.log.info(`${kind} ${match.id} formed: ${players.map((p) => p.nickname).join(', ')}`);
-  botsOnStart(ctx, match);
-  botsOnQuestion(ctx, match, ctx.settings.clientCountdownSeconds);
-  return match;
+  if (leftLobby) sendToLobby(ctx, 'wW', { c: await ctx.state.lobbyCount() });
+  sendToMatch(ctx, match.players, 'md', foundPayload(match));
+  ctx.log.info(`${friendly ? 'friend match' : 'match'} ${id} formed: ${match.players.map((p) => p.n).join(', ')}`);
+  startBots(ctx, match, { starting: true });
+  return id;
 }
 
-function endMatch(ctx, match) {
-  for (const handle of match.timers) ctx.timers.cancel(handle);
-  match.timers.clear();
-  match.tryTimers.clear();
-  for (const p of match.players) p.match = null;
-  ctx.state.removeMatch(match);
-  ctx.log.info(`match ${match.id} ended`);
+function foundPayload(match) {
+  const first = match.questions[0];
+  const payload = { s: 1, q1: first.q1, q2: first.q2 };
+  match.players.forEach((p, i) => {
+    payload[`n${i + 1}`] = p.n;
+    payload[`s${i + 1}`] = p.s;
+  });
+  return payload;
 }
 
-// "eG" and "eR", and a connection lost during a match. While the race runs, the others see "gL";
-// the last person left alone gets "gE" and the match is over. After the result nobody is told.
-export function leaveMatch(ctx, player) {
-  const match = player.match;
-  if (!match) return;
-  match.remove(player);
-  player.match = null;
-  if (!match.finished) match.broadcast('gL', { n: player.nickname });
-  const humans = match.humans();
-  if (humans.length === 0) {
-    endMatch(ctx, match);
-  } else if (match.players.length === 1 && !match.finished) {
-    humans[0].send('gE', {});
-    endMatch(ctx, match);
+// "eG", "eR", entering the waiting room again, or the connection gone.
+export async function leaveMatch(ctx, player) {
+  const id = await ctx.state.playerMatch(player.nickname, player.sid);
+  if (!id) return;
+  await ctx.state.clearPlayerMatch(player.nickname, id);
+  await leaveMatchById(ctx, id, player.nickname);
+}
+
+export async function leaveMatchById(ctx, id, nickname) {
+  const left = await ctx.state.leaveMatch(id, nickname);
+  if (!left) return;
+  const finished = left.stage > QUESTIONS_PER_MATCH;
+  if (!finished) sendToMatch(ctx, left.players, 'gL', { n: nickname });
+  if (left.humans === 0) {
+    stopBots(ctx, id);
+    ctx.log.info(`match ${id} ended`);
+  } else if (left.players.length === 1 && !finished) {
+    const [last] = left.players;
+    sendTo(ctx, last.sid, 'gE', {});
+    await ctx.state.deleteMatch(id);
+    await ctx.state.clearPlayerMatch(last.n, id);
+    stopBots(ctx, id);
+    ctx.log.info(`match ${id} ended`);
   }
 }
 
-// "i" must be the encoded member id of the player sending it: nobody answers or pays for another.
-function ownsMemberId(ctx, player, encoded) {
-  if (player.memberId === null || player.memberId === undefined) return false;
-  let id;
-  try {
-    id = ctx.services.decodeMemberId(encoded);
-  } catch {
-    return false;
-  }
-  return id !== null && id !== undefined && String(id) === String(player.memberId);
-}
-
-// A person's word; a win sends the bots on to the next question.
-function submitWord(ctx, match, player, entry) {
-  if (judgeWord(ctx, match, player, entry)) botsOnQuestionWon(ctx, match, player);
-}
-
-// "gM": {"a": 1, "s", "m", "i", "t"} claims the current question; {"a": 0, "m", "t"} is a wrong or
-// late word, relayed as a chat line.
-export function word(ctx, player, arg) {
-  const match = player.match;
-  if (!match) return;
+export async function word(ctx, player, arg) {
+  const id = await ctx.state.playerMatch(player.nickname, player.sid);
+  if (!id) return;
   const payload = parseObject(arg);
   const text = chatText(payload?.m, ctx.settings.chatMaxLength);
   if (text === null) return;
@@ -82,31 +100,33 @@ export function word(ctx, player, arg) {
     const stage = readInt(payload, 's');
     const encoded = readText(payload, 'i');
     if (stage === null || encoded === null) return;
-    if (!ownsMemberId(ctx, player, encoded)) {
-      player.send('aERR', {});
+    if (!isMemberId(ctx, encoded, player.memberId)) {
+      sendTo(ctx, player.sid, 'aERR', {});
       return;
     }
-    submitWord(ctx, match, player, { claimed: true, stage, word: text });
+    const next = await judgeWord(ctx, id, player.nickname, { claimed: true, stage, word: text });
+    if (next) onQuestionWon(ctx, id, next, player.nickname);
   } else if (payload.a === 0) {
-    submitWord(ctx, match, player, { claimed: false, stage: null, word: text });
+    await judgeWord(ctx, id, player.nickname, { claimed: false, stage: null, word: text });
   }
 }
 
-export function matchChat(ctx, player, arg) {
-  const match = player.match;
-  if (!match) return;
+export async function matchChat(ctx, player, arg) {
+  const id = await ctx.state.playerMatch(player.nickname, player.sid);
+  if (!id) return;
   const text = chatText(parseObject(arg)?.m, ctx.settings.chatMaxLength);
-  if (text !== null && allowChatLine(ctx, player)) sayInMatch(match, player, text);
+  if (text !== null && allowChatLine(ctx, player)) await sayInMatch(ctx, id, player.nickname, text);
 }
 
 // "gA" {"i", "t"}: one answer view for answerViewCost coins, taken from the member's balance in
-// the game server's database.
-export function answerView(ctx, player, arg) {
-  if (!player.match) return;
+// the game server's database (which every process opens).
+export async function answerView(ctx, player, arg) {
+  if (!(await ctx.state.playerMatch(player.nickname, player.sid))) return;
   const encoded = readText(parseObject(arg), 'i');
   if (encoded === null) return;
-  if (!ownsMemberId(ctx, player, encoded)) {
-    player.send('gAE', {});
+  const answer = (event, payload) => sendTo(ctx, player.sid, event, payload);
+  if (!isMemberId(ctx, encoded, player.memberId)) {
+    answer('gAE', {});
     return;
   }
   let result;
@@ -114,15 +134,15 @@ export function answerView(ctx, player, arg) {
     result = ctx.services.members.spendCoins(player.memberId, ctx.settings.answerViewCost);
   } catch (error) {
     ctx.log.error(`answer view for ${player.nickname} failed: ${error?.message ?? error}`);
-    player.send('gAE', {});
+    answer('gAE', {});
     return;
   }
   if (result?.ok) {
-    player.send('gAS', { c: result.coin });
+    answer('gAS', { c: result.coin });
   } else if (result?.reason === 'short') {
-    player.send('gAL', { c: Number.isSafeInteger(result.coin) ? result.coin : currentCoins(ctx, player) });
+    answer('gAL', { c: Number.isSafeInteger(result.coin) ? result.coin : currentCoins(ctx, player) });
   } else {
-    player.send('gAE', {});
+    answer('gAE', {});
   }
 }
 

@@ -1,11 +1,12 @@
-// The waiting room: entering it, its counts and its chat.
+// The waiting room: entering it, its counts and its chat. A nickname is held by one connection
+// across every process that shares the state.
 
-import { Player } from './player.js';
 import { parseObject, readText, chatText } from './payload.js';
-import { leaveMatch } from './game.js';
 import { isMemberId } from './identity.js';
 import { allowChatLine } from './chatLimit.js';
-import { makeBots } from './bots.js';
+import { pickBotNicknames } from './bots.js';
+import { leaveMatch } from './game.js';
+import { sendTo, sendToLobby, joinLobbyRoom, leaveLobbyRoom } from './deliver.js';
 
 function findMember(ctx, nickname) {
   try {
@@ -16,23 +17,16 @@ function findMember(ctx, nickname) {
   }
 }
 
-// "waitingRoom" {"i", "n", "s"}. The nickname must be a registered member's and "i" that member's
-// own encoded id; it may be in use on one connection only. The score shown to others is the one in
-// the database, not the one sent.
-export function enterWaitingRoom(ctx, socket, arg) {
+// "waitingRoom" {"i", "n", "s"}: a registered member's nickname with that member's own encoded
+// id, held by one connection across every process.
+export async function enterWaitingRoom(ctx, socket, arg) {
   const payload = parseObject(arg);
   const nickname = readText(payload, 'n');
   if (!nickname) return;
-  let player = socket.data.player ?? null;
-  if (player && player.nickname !== nickname) return;
-  if (player && ctx.state.inLobby(player)) {
-    // A room re-entered on the same connection: the new room only needs its own entry answer.
-    player.send('wrJ', { n: nickname, c: ctx.state.lobbyCount });
-    return;
-  }
-  const holder = ctx.state.holderOf(nickname);
-  if (holder && holder !== player) {
-    ctx.log.warn(`${nickname} is already connected; a second connection was refused`);
+  const current = socket.data.player ?? null;
+  if (current && current.nickname !== nickname) return;
+  if (current && (await ctx.state.inLobby(nickname))) {
+    sendTo(ctx, socket.id, 'wrJ', { n: nickname, c: await ctx.state.lobbyCount() });
     return;
   }
   const member = findMember(ctx, nickname);
@@ -44,40 +38,54 @@ export function enterWaitingRoom(ctx, socket, arg) {
     ctx.log.warn('waitingRoom with a nickname its sender does not own was refused');
     return;
   }
-  if (player?.match) leaveMatch(ctx, player);
-  if (!player) {
-    player = new Player({ key: socket.id, nickname, socket });
-    socket.data.player = player;
+  const score = Number.isSafeInteger(member.score) ? member.score : 0;
+  const claim = { nickname, sid: socket.id, proc: ctx.proc, memberId: member.memberId, score };
+  if (!(await claimNickname(ctx, claim))) {
+    ctx.log.warn(`${nickname} is already connected; a second connection was refused`);
+    return;
   }
+  const player = current ?? { nickname, sid: socket.id };
   player.memberId = member.memberId;
-  player.score = Number.isSafeInteger(member.score) ? member.score : 0;
-  ctx.state.hold(player);
-  ctx.state.enterLobby(player);
-  ctx.state.broadcastToLobby('wrJ', { n: nickname, c: ctx.state.lobbyCount });
-  player.send('tP', { c: ctx.state.connectionCount });
-  if (ctx.settings.bots.enabled) welcomeFromABot(ctx, player);
+  player.score = score;
+  socket.data.player = player;
+  if (current) await leaveMatch(ctx, player);
+  const count = await ctx.state.enterLobby(nickname, socket.id);
+  if (count === 0) return;
+  joinLobbyRoom(ctx, socket.id);
+  sendToLobby(ctx, 'wrJ', { n: nickname, c: count });
+  sendTo(ctx, socket.id, 'tP', { c: await ctx.state.connectionCount() });
+  if (ctx.settings.bots.enabled) await welcomeFromABot(ctx, player);
 }
 
-// With bots on, one of them greets a person who enters, so that someone playing alone hears
-// more than their own lines. Only the newcomer hears it, a moment after the entry.
-function welcomeFromABot(ctx, player) {
-  const [bot] = makeBots(ctx, 1);
+// A connection that closed here a moment ago may still hold the nickname while it leaves: a new
+// one for the same nickname waits for that, as it would find it gone on a server on its own.
+async function claimNickname(ctx, claim) {
+  if (await ctx.state.claimPlayer(claim)) return true;
+  const holder = await ctx.state.player(claim.nickname);
+  const departure = holder ? ctx.departing.get(holder.sid) : undefined;
+  if (!departure) return false;
+  await departure;
+  return ctx.state.claimPlayer(claim);
+}
+
+async function welcomeFromABot(ctx, player) {
+  const [name] = await pickBotNicknames(ctx, 1);
   const greetings = ctx.settings.bots.greetings;
   const greeting = greetings[Math.floor(ctx.random() * greetings.length)];
-  ctx.timers.after(ctx.settings.bots.lobbyGreetingSeconds, () => {
-    if (ctx.state.inLobby(player)) player.send('wrM', `${bot.nickname} : ${greeting}`);
+  ctx.timers.after(ctx.settings.bots.lobbyGreetingSeconds, async () => {
+    if (await ctx.state.inLobby(player.nickname)) sendTo(ctx, player.sid, 'wrM', `${name} : ${greeting}`);
   });
 }
 
-// A player who closes the waiting room (or loses the connection) is announced with "wrL".
-export function leaveLobby(ctx, player) {
-  if (ctx.state.leaveLobby(player)) ctx.state.broadcastToLobby('wrL', { n: player.nickname, c: ctx.state.lobbyCount });
+export async function leaveLobby(ctx, player) {
+  const count = await ctx.state.leaveLobby(player.nickname);
+  if (count === null) return;
+  leaveLobbyRoom(ctx, player.sid);
+  sendToLobby(ctx, 'wrL', { n: player.nickname, c: count });
 }
 
-// "wrM": the chat text itself, relayed to the whole room as "nickname : message".
-export function lobbyChat(ctx, player, arg) {
-  if (!ctx.state.inLobby(player)) return;
+export async function lobbyChat(ctx, player, arg) {
   const text = chatText(arg, ctx.settings.chatMaxLength);
-  if (text === null || !allowChatLine(ctx, player)) return;
-  ctx.state.broadcastToLobby('wrM', `${player.nickname} : ${text}`);
+  if (text === null || !(await ctx.state.inLobby(player.nickname))) return;
+  if (allowChatLine(ctx, player)) sendToLobby(ctx, 'wrM', `${player.nickname} : ${text}`);
 }

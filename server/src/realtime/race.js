@@ -3,41 +3,47 @@
 // their late mark or chat line. Judging only moves the match on and tells the players; whoever
 // sent the word decides what follows a win (the bots' next tries).
 
-function chatLine(player, text) {
-  return `${player.nickname} : ${text}`;
-}
+import { QUESTIONS_PER_MATCH } from './questions.js';
+import { sendTo, sendToMatch } from './deliver.js';
 
-export function sayInMatch(match, player, text) {
-  match.broadcast('gC', chatLine(player, text));
-}
-
-function addScore(ctx, player) {
-  if (player.bot) return;
+function addScore(ctx, entry) {
+  if (entry.b === 1) return;
   try {
-    const score = ctx.services.members.addScore(player.memberId, 1);
-    if (Number.isSafeInteger(score)) player.score = score;
+    ctx.services.members.addScore(entry.m, 1);
   } catch (error) {
-    // The race goes on; only the stored total misses this point.
-    ctx.log.error(`could not add a point for ${player.nickname}: ${error?.message ?? error}`);
+    ctx.log.error(`could not add a point for ${entry.n}: ${error?.message ?? error}`);
   }
 }
 
-// → true when this word won the current question.
-export function judgeWord(ctx, match, player, { claimed, stage, word }) {
-  if (!match.has(player)) return false;
-  if (claimed && !match.finished && stage === match.stage && word === match.question().answer) {
-    const announcement = match.award(player);
-    addScore(ctx, player);
-    match.broadcast('N', announcement);
-    return true;
+// → the question that follows when this word won the current one, else 0.
+export async function judgeWord(ctx, id, name, { claimed, stage, word }) {
+  const match = await ctx.state.match(id);
+  const sender = match?.players.find((p) => p.n === name);
+  if (!sender) return 0;
+  const question = (s) => match.questions[s - 1] ?? null;
+  let current = match.stage;
+  if (claimed && current <= QUESTIONS_PER_MATCH && stage === current && word === question(stage).answer) {
+    const next = await ctx.state.award(id, stage);
+    if (next > 0) {
+      const upcoming = question(next);
+      addScore(ctx, sender);
+      sendToMatch(ctx, match.players, 'N', { s: next, q1: upcoming ? upcoming.q1 : 0, q2: upcoming ? upcoming.q2 : 0, n: name });
+      return next;
+    }
+    current = stage + 1;
   }
-  const line = chatLine(player, word);
-  if (claimed && stage < match.stage && word === match.question(stage)?.answer) {
-    // Right, but somebody else was first.
-    player.send('gML', { n: player.nickname, m: line });
-    match.broadcast('gM', line, player);
-    return false;
+  const line = `${name} : ${word}`;
+  if (claimed && stage < current && word === question(stage)?.answer) {
+    sendTo(ctx, sender.sid, 'gML', { n: name, m: line });
+    sendToMatch(ctx, match.players, 'gM', line, name);
+    return 0;
   }
-  match.broadcast('gM', line);
-  return false;
+  sendToMatch(ctx, match.players, 'gM', line);
+  return 0;
 }
+
+export async function sayInMatch(ctx, id, name, text) {
+  const match = await ctx.state.match(id);
+  if (match?.players.some((p) => p.n === name)) sendToMatch(ctx, match.players, 'gC', `${name} : ${text}`);
+}
+

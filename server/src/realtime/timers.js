@@ -12,7 +12,9 @@ export class Timers {
     const handle = setTimeout(() => {
       this.#handles.delete(handle);
       try {
-        fn();
+        // A handler of the shared state is async: its failure is reported the same way.
+        const result = fn();
+        if (typeof result?.then === 'function') result.then(null, this.onError);
       } catch (error) {
         this.onError(error);
       }

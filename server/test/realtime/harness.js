@@ -2,9 +2,15 @@
 // the two realtime addresses on free loopback ports, and socket.io-client players that send
 // payloads the way the game's client does (one string argument holding compact JSON).
 
+import crypto from 'node:crypto';
 import http from 'node:http';
 import { io as connectSocket } from 'socket.io-client';
 import { attachRealtime } from '../../src/realtime/index.js';
+import { attachSharedRealtime } from '../../src/realtime/sharedServer.js';
+
+// With a Redis URL here, every server of these tests keeps its state in that Redis, each under
+// keys of its own (test/realtime-on-redis.test.js runs the realtime tests so).
+const SHARED_REDIS_URL = process.env.BRIGHTLEAF_TEST_REDIS_URL ?? '';
 
 export const encodeId = (id) => Buffer.from(id, 'utf8').toString('base64');
 
@@ -90,12 +96,10 @@ export const FAST = Object.freeze({
 export async function startRealtime({ services, settings = {}, log } = {}) {
   const servers = [http.createServer(), http.createServer()];
   const lines = [];
-  const realtime = attachRealtime({
-    servers,
-    services,
-    settings: { ...FAST, ...settings },
-    log: log ?? ((line) => lines.push(line)),
-  });
+  const options = { servers, services, settings: { ...FAST, ...settings }, log: log ?? ((line) => lines.push(line)) };
+  const realtime = SHARED_REDIS_URL
+    ? await attachSharedRealtime({ ...options, redisUrl: SHARED_REDIS_URL, keyPrefix: `test-${crypto.randomUUID()}:` })
+    : attachRealtime(options);
   const [urlA, urlB] = [await listen(servers[0]), await listen(servers[1])];
   const clients = [];
   return {
