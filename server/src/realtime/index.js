@@ -7,6 +7,7 @@ import { enterWaitingRoom, lobbyChat, leaveLobby } from './lobby.js';
 import { joinMatching, cancelMatching, leaveQueue } from './matching.js';
 import { invite, acceptInvitation, declineInvitation, dropInvitationsOf } from './invitations.js';
 import { word, matchChat, answerView, leaveMatch } from './game.js';
+import { batchWritesPerTurn } from './writeBatching.js';
 
 // Events of a player who has entered the waiting room. Each gets the payload as it arrived.
 const PLAYER_EVENTS = {
@@ -84,6 +85,7 @@ export function attachRealtime({ servers, services, settings, log }) {
   const ios = servers.map((httpServer) => {
     answerOtherPaths(httpServer);
     const io = new Server(httpServer, { serveClient: false });
+    batchWritesPerTurn(io.engine);
     io.on('connection', (socket) => onConnection(ctx, socket));
     return io;
   });
