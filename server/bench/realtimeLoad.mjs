@@ -1,0 +1,229 @@
+// The realtime server under load, bounded in time and count, on loopback only. The dev stack runs
+// in processes of its own, started as `node src/index.js` is, once with one realtime process and
+// once with four on a Redis of their own; the clients are spread over several load generator
+// processes. For each it finds, by steps, the most clients the server serves with a p99 under
+// 100 ms:
+//   - the waiting room, every client sending a chat line every 10 s (each line is heard by all);
+//   - four-player races, every player answering questions;
+// and the server's CPU time per delivered event (entries and chat in the waiting room, the race).
+// Every figure is printed with its aim beside it.
+//   node bench/realtimeLoad.mjs [--generators N] [--window S] [--only one|four]
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { GeneratorPool } from './generatorPool.mjs';
+import { percentile99 } from './latency.mjs';
+import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf } from './serverUnderTest.mjs';
+
+const P99_LIMIT_MS = 100;
+const CHAT_PERIOD_MS = 10000;
+const LOBBY_STEPS = [250, 500, 1000, 1500, 2000, 2500, 3000];
+const RACE_STEPS = [2500, 5000, 10000, 15000, 20000, 30000, 40000, 50000];
+// A step leaves a moment for the load to settle before it is measured, and one for the last
+// deliveries of the window to arrive after it.
+const SETTLE_MS = 1500;
+const RACE_SETTLE_MS = 4500; // the match-found countdown, then the first answers
+const DRAIN_MS = 2000;
+const RUN_LIMIT_MS = 9 * 60 * 1000;
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+const GENERATORS = Number(option('--generators', 4));
+const WINDOW_MS = Number(option('--window', 10)) * 1000;
+const ONLY = option('--only', 'both');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const fixed = (value, digits = 2) => (Number.isFinite(value) ? value.toFixed(digits) : String(value));
+
+// A server process holds one descriptor per connection: its open-file limit bounds one process.
+function openFileLimit() {
+  const text = execFileSync('sh', ['-c', 'ulimit -n'], { encoding: 'utf8' }).trim();
+  return text === 'unlimited' ? Infinity : Number(text);
+}
+const PER_PROCESS_CLIENTS = Math.floor((openFileLimit() - 300) / 100) * 100;
+
+function answerTable() {
+  const file = new URL('../data/catalogue.json', import.meta.url);
+  const stages = JSON.parse(fs.readFileSync(file, 'utf8')).stages;
+  return [...stages].sort((a, b) => a.stage - b.stage).map((s) => s.questions.map((q) => q.answer));
+}
+
+function membersFrom(first, count) {
+  return Array.from({ length: count }, (_, k) => ({ nickname: nicknameOf(first + k), memberId: memberIdOf(first + k) }));
+}
+
+// One measured interval: the server's CPU time and what the generators saw inside it.
+async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = null } = {}) {
+  await pool.all({ type: 'windowStart' }, 'marked');
+  const cpuBefore = server.cpuMicros();
+  const startedAt = performance.now();
+  if (during) await during();
+  else await sleep(durationMs);
+  const cpu = server.cpuMicros() - cpuBefore;
+  const wall = performance.now() - startedAt;
+  await pool.all({ type: 'windowEnd' }, 'marked');
+  await sleep(drainMs);
+  const reports = await pool.all({ type: 'report' }, 'report');
+  const deliveries = reports.reduce((sum, r) => sum + r.deliveries, 0);
+  const missing = reports.reduce((sum, r) => sum + r.expected - r.received, 0);
+  const latency = percentile99(reports.map((r) => r.histogram), missing);
+  return {
+    cpuShare: cpu / 1000 / wall,
+    usPerDelivery: cpu / deliveries,
+    deliveries,
+    latency,
+    generatorBusy: Math.max(...reports.map((r) => r.utilisation)),
+  };
+}
+
+// Steps up the waiting room until a step's p99 is over the limit. → the last passing count
+async function searchWaitingRoom(server, limit) {
+  const pool = new GeneratorPool(GENERATORS);
+  let passed = 0;
+  let connected = 0;
+  let best = null;
+  console.log('  waiting room: a chat line every 10 s from every client, heard by all');
+  console.log('    clients  p99_ms  missing  server_cores  entry_us/delivery  chat_us/delivery  generator_busy');
+  try {
+    for (const step of LOBBY_STEPS.filter((s) => s <= limit)) {
+      await pool.connect(server.urls, membersFrom(connected, step - connected));
+      connected = step;
+      await pool.all({ type: 'chatStop' }, 'stopped');
+      await sleep(DRAIN_MS);
+      // Each entry is announced to everybody already in the room: the storm of a whole step.
+      const entries = await measure(server, pool, 0, {
+        drainMs: 0,
+        during: () => pool.all({ type: 'enterLobby' }, 'entered'),
+      });
+      await pool.all({ type: 'chat', periodMs: CHAT_PERIOD_MS, roomSize: step });
+      await sleep(SETTLE_MS);
+      const chat = await measure(server, pool, WINDOW_MS);
+      const ok = chat.latency.p99 < P99_LIMIT_MS;
+      console.log(
+        `    ${String(step).padEnd(7)}  ${fixed(chat.latency.p99, 1).padEnd(6)}  ${String(chat.latency.missing).padEnd(7)}  ` +
+          `${fixed(chat.cpuShare).padEnd(12)}  ${fixed(entries.usPerDelivery).padEnd(17)}  ` +
+          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${ok ? '' : '   over the limit'}`,
+      );
+      if (!ok) break;
+      passed = step;
+      best = { entries, chat };
+    }
+  } finally {
+    await pool.close();
+  }
+  return { clients: passed, best, capped: passed === Math.max(...LOBBY_STEPS.filter((s) => s <= limit)) };
+}
+
+// Steps up the number of racing players until a step's p99 is over the limit.
+async function searchRace(server, limit) {
+  const pool = new GeneratorPool(GENERATORS);
+  const answers = answerTable();
+  let passed = 0;
+  let connected = 0;
+  let best = null;
+  const steps = RACE_STEPS.filter((s) => s < limit);
+  if (limit < RACE_STEPS.at(-1)) steps.push(limit - (limit % 4));
+  console.log('  race: four-player matches, every player answering or trying a word each question');
+  console.log('    players  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
+  try {
+    for (const step of steps) {
+      await pool.connect(server.urls, membersFrom(connected, step - connected));
+      connected = step;
+      await pool.all({ type: 'race', answerTable: answers });
+      await sleep(RACE_SETTLE_MS);
+      const race = await measure(server, pool, WINDOW_MS);
+      const ok = race.latency.p99 < P99_LIMIT_MS;
+      console.log(
+        `    ${String(step).padEnd(7)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
+          `${fixed(race.cpuShare).padEnd(12)}  ${fixed(race.usPerDelivery).padEnd(11)}  ` +
+          `${String(Math.round(race.deliveries / (WINDOW_MS / 1000))).padEnd(12)}  ${fixed(race.generatorBusy)}` +
+          `${ok ? '' : '   over the limit'}`,
+      );
+      if (!ok) break;
+      passed = step;
+      best = race;
+    }
+  } finally {
+    await pool.close();
+  }
+  return { players: passed, best, capped: passed === steps.at(-1), limit };
+}
+
+function freshDataDir(count) {
+  // tmpfs when there is one: every won question writes the winner's score, and the figure is the
+  // realtime server's, not the disk's fsync.
+  const base = fs.existsSync('/dev/shm') ? '/dev/shm' : os.tmpdir();
+  const dir = fs.mkdtempSync(path.join(base, 'realtime-load-'));
+  seedMembers(dir, count);
+  return dir;
+}
+
+// One configuration: a fresh stack for each search, so that one's clients do not load the other.
+async function runConfiguration(label, { workers }) {
+  const limit = workers > 1 ? Math.max(...RACE_STEPS) : PER_PROCESS_CLIENTS;
+  const dataDir = freshDataDir(Math.max(limit, ...LOBBY_STEPS));
+  const redis = workers > 1 ? await startRedis() : null;
+  try {
+    const start = () => startServer({ dataDir, workers, redisUrl: redis?.url });
+    let server = await start();
+    if (server.unavailable) {
+      console.log(`${label}: not available (${server.unavailable})`);
+      return null;
+    }
+    console.log(`${label} (clients on ${GENERATORS} load generator processes, windows of ${WINDOW_MS / 1000} s)`);
+    let lobby;
+    try {
+      lobby = await searchWaitingRoom(server, limit);
+    } finally {
+      await server.stop();
+    }
+    server = await start();
+    let race;
+    try {
+      race = await searchRace(server, limit);
+    } finally {
+      await server.stop();
+    }
+    return { lobby, race };
+  } finally {
+    await redis?.stop();
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+function printSummary(label, result) {
+  const { lobby, race } = result;
+  const lobbyNote = lobby.capped ? ` (the search stops at ${lobby.clients})` : '';
+  const raceNote = race.capped ? ` (the search stops there: ${race.limit < RACE_STEPS.at(-1) ? 'the open-file limit of one process' : 'its last step'})` : '';
+  console.log(`  ${label}:`);
+  console.log(`    waiting_room_clients_p99_under_100ms=${lobby.clients}${lobbyNote}   aim: >= 1500`);
+  if (lobby.best) {
+    console.log(`    entry_server_us_per_delivery=${fixed(lobby.best.entries.usPerDelivery)} (entries up to ${lobby.clients})   aim: <= 3`);
+    console.log(`    chat_server_us_per_delivery=${fixed(lobby.best.chat.usPerDelivery)} (${lobby.clients} clients)   aim: <= 3`);
+  }
+  console.log(`    racing_players_p99_under_100ms=${race.players}${raceNote}   aim: >= 20000`);
+  if (race.best) console.log(`    race_server_us_per_delivery=${fixed(race.best.usPerDelivery)} (${race.players} players)   aim: <= 3`);
+}
+
+const deadline = setTimeout(() => {
+  console.error(`realtime load: did not finish within ${RUN_LIMIT_MS / 60000} minutes`);
+  process.exit(1);
+}, RUN_LIMIT_MS);
+
+const one = ONLY === 'four' ? null : await runConfiguration('one process', { workers: 1 });
+const four = ONLY === 'one' ? null : await runConfiguration('four processes', { workers: 4 });
+console.log('realtime load summary');
+if (one) printSummary('one process', one);
+if (four) printSummary('four processes', four);
+if (one && four) {
+  const ratio = (a, b) => (b > 0 ? fixed(a / b) : 'n/a');
+  console.log(`  four_vs_one_racing_players=${ratio(four.race.players, one.race.players)}   aim: >= 3.5`);
+  console.log(`  four_vs_one_waiting_room=${ratio(four.lobby.clients, one.lobby.clients)}   aim: >= 1.8`);
+} else if (one && ONLY !== 'one') {
+  console.log('  four processes: not available (this server has no --realtime-workers)');
+}
+clearTimeout(deadline);
+process.exit(0);
