@@ -11,7 +11,8 @@
 //   { type: 'chat', periodMs, roomSize }  every client sends a chat line each period, at its own
 //                               phase, to a room of roomSize; { type: 'chatStop' } → { type: 'stopped' }
 //   { type: 'race', answerTable } every client enters, queues, races, and queues again when a match ends
-//   { type: 'windowStart' } / { type: 'windowEnd' }  the measured interval → { type: 'marked' }
+//   { type: 'windowStart', at } / { type: 'windowEnd', at }  the measured interval, on the shared
+//                               clock → { type: 'marked' }
 //   { type: 'report' }          → { type: 'report', ... } for the last window
 //   { type: 'close' }           disconnects everybody and exits
 import { performance } from 'node:perf_hooks';
@@ -36,7 +37,7 @@ const window = {
   start: Infinity,
   end: Infinity,
   histogram: new Uint32Array(BUCKETS),
-  expected: 0, // deliveries owed for what was sent inside the window
+  sends: [], // [send time, deliveries owed], from the window's start on
   received: 0, // of those, the ones that arrived
   deliveries: 0, // every event any client received, counted at the marks
   deliveriesAtStart: 0,
@@ -45,6 +46,10 @@ const window = {
   utilisation: 0,
 };
 let deliveries = 0;
+
+function atTime(micros, task) {
+  setTimeout(task, Math.max(0, (micros - nowMicros()) / 1000));
+}
 
 function inWindow(sentMicros) {
   return sentMicros >= window.start && sentMicros < window.end;
@@ -56,8 +61,10 @@ function recordLatency(sentMicros) {
   window.received += 1;
 }
 
+// What a message sent now owes; settled against the window once the window has ended, since the
+// end is only known then.
 function owe(sentMicros, count) {
-  if (inWindow(sentMicros)) window.expected += count;
+  window.sends.push([sentMicros, count]);
 }
 
 class Client {
@@ -241,7 +248,7 @@ function report() {
   return {
     type: 'report',
     histogram: sparse,
-    expected: window.expected,
+    expected: window.sends.reduce((sum, [sent, count]) => (inWindow(sent) ? sum + count : sum), 0),
     received: window.received,
     deliveries: window.deliveriesAtEnd - window.deliveriesAtStart,
     utilisation: window.utilisation,
@@ -289,20 +296,26 @@ const handlers = {
     );
     return null;
   },
-  windowStart() {
-    window.start = nowMicros();
+  // The parent gives the times, a moment ahead, so that every generator measures the same
+  // interval from its beginning.
+  windowStart({ at }) {
+    window.start = at;
     window.end = Infinity;
     window.histogram.fill(0);
-    window.expected = 0;
     window.received = 0;
-    window.deliveriesAtStart = deliveries;
-    window.eluAtStart = performance.eventLoopUtilization();
+    window.sends = window.sends.filter(([sent]) => sent >= at);
+    atTime(at, () => {
+      window.deliveriesAtStart = deliveries;
+      window.eluAtStart = performance.eventLoopUtilization();
+    });
     return { type: 'marked' };
   },
-  windowEnd() {
-    window.end = nowMicros();
-    window.deliveriesAtEnd = deliveries;
-    window.utilisation = performance.eventLoopUtilization(window.eluAtStart).utilization;
+  windowEnd({ at }) {
+    window.end = at;
+    atTime(at, () => {
+      window.deliveriesAtEnd = deliveries;
+      window.utilisation = performance.eventLoopUtilization(window.eluAtStart).utilization;
+    });
     return { type: 'marked' };
   },
   report,

@@ -7,7 +7,7 @@
 //   - four-player races, every player answering questions;
 // and the server's CPU time per delivered event (entries and chat in the waiting room, the race).
 // Every figure is printed with its aim beside it.
-//   node bench/realtimeLoad.mjs [--generators N] [--window S] [--only one|four]
+//   node bench/realtimeLoad.mjs [--generators N] [--window S] [--only one|four] [--search lobby|race]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -18,8 +18,8 @@ import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf } from './
 
 const P99_LIMIT_MS = 100;
 const CHAT_PERIOD_MS = 10000;
-const LOBBY_STEPS = [250, 500, 1000, 1500, 2000, 2500, 3000];
-const RACE_STEPS = [2500, 5000, 10000, 15000, 20000, 30000, 40000, 50000];
+const LOBBY_STEPS = (process.env.PLO_LOBBY ?? "250,500,1000,1500,2000,2500,3000").split(",").map(Number);
+const RACE_STEPS = (process.env.PLO_RACE ?? "2500,5000,10000,15000,20000,30000,40000,50000").split(",").map(Number);
 // A step leaves a moment for the load to settle before it is measured, and one for the last
 // deliveries of the window to arrive after it.
 const SETTLE_MS = 1500;
@@ -34,7 +34,9 @@ function option(name, fallback) {
 const GENERATORS = Number(option('--generators', 4));
 const WINDOW_MS = Number(option('--window', 10)) * 1000;
 const ONLY = option('--only', 'both');
+const SEARCH = option('--search', 'both'); // lobby, race or both
 
+const nowMicros = () => Number(process.hrtime.bigint() / 1000n);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const fixed = (value, digits = 2) => (Number.isFinite(value) ? value.toFixed(digits) : String(value));
 
@@ -55,16 +57,24 @@ function membersFrom(first, count) {
   return Array.from({ length: count }, (_, k) => ({ nickname: nicknameOf(first + k), memberId: memberIdOf(first + k) }));
 }
 
+// Tells the generators a moment ahead where the window starts or ends, and waits for it.
+const MARK_AHEAD_MS = 100;
+async function mark(pool, type) {
+  const at = nowMicros() + MARK_AHEAD_MS * 1000;
+  await pool.all({ type, at }, 'marked');
+  await sleep(Math.max(0, (at - nowMicros()) / 1000));
+}
+
 // One measured interval: the server's CPU time and what the generators saw inside it.
 async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = null } = {}) {
-  await pool.all({ type: 'windowStart' }, 'marked');
+  await mark(pool, 'windowStart');
   const cpuBefore = server.cpuMicros();
   const startedAt = performance.now();
   if (during) await during();
   else await sleep(durationMs);
   const cpu = server.cpuMicros() - cpuBefore;
   const wall = performance.now() - startedAt;
-  await pool.all({ type: 'windowEnd' }, 'marked');
+  await mark(pool, 'windowEnd');
   await sleep(drainMs);
   const reports = await pool.all({ type: 'report' }, 'report');
   const deliveries = reports.reduce((sum, r) => sum + r.deliveries, 0);
@@ -174,16 +184,18 @@ async function runConfiguration(label, { workers }) {
       return null;
     }
     console.log(`${label} (clients on ${GENERATORS} load generator processes, windows of ${WINDOW_MS / 1000} s)`);
-    let lobby;
-    try {
-      lobby = await searchWaitingRoom(server, limit);
-    } finally {
-      await server.stop();
+    let lobby = { clients: 0, best: null, capped: false };
+    if (SEARCH !== 'race') {
+      try {
+        lobby = await searchWaitingRoom(server, limit);
+      } finally {
+        await server.stop();
+      }
+      server = await start();
     }
-    server = await start();
-    let race;
+    let race = { players: 0, best: null, capped: false, limit };
     try {
-      race = await searchRace(server, limit);
+      if (SEARCH !== 'lobby') race = await searchRace(server, limit);
     } finally {
       await server.stop();
     }
