@@ -4,6 +4,7 @@ import { fork } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 const GENERATOR = fileURLToPath(new URL('./loadGenerator.mjs', import.meta.url));
+const REPLY_LIMIT_MS = 120000;
 
 class Generator {
   constructor() {
@@ -28,11 +29,21 @@ class Generator {
     });
   }
 
-  // Sends a command; with a reply type, resolves with that reply.
+  // Sends a command; with a reply type, resolves with that reply, or fails after two minutes.
   ask(message, replyType = null) {
     if (this.failure) return Promise.reject(this.failure);
     const answer = replyType
-      ? new Promise((resolve, reject) => this.waiting.set(replyType, [resolve, reject]))
+      ? new Promise((resolve, reject) => {
+          const timer = setTimeout(() => {
+            this.waiting.delete(replyType);
+            reject(new Error(`a load generator did not answer "${message.type}" within ${REPLY_LIMIT_MS / 1000} s`));
+          }, REPLY_LIMIT_MS);
+          const settle = (finish) => (value) => {
+            clearTimeout(timer);
+            finish(value);
+          };
+          this.waiting.set(replyType, [settle(resolve), settle(reject)]);
+        })
       : Promise.resolve(null);
     this.child.send(message);
     return answer;

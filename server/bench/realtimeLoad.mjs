@@ -14,17 +14,18 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { GeneratorPool } from './generatorPool.mjs';
 import { percentile99 } from './latency.mjs';
+import { measureWriteCost } from './writeCost.mjs';
 import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf } from './serverUnderTest.mjs';
 
 const P99_LIMIT_MS = 100;
 const CHAT_PERIOD_MS = 10000;
-const LOBBY_STEPS = (process.env.PLO_LOBBY ?? "250,500,1000,1500,2000,2500,3000").split(",").map(Number);
-const RACE_STEPS = (process.env.PLO_RACE ?? "2500,5000,10000,15000,20000,30000,40000,50000").split(",").map(Number);
+const LOBBY_STEPS = [500, 1000, 1500, 2000, 2500, 3000];
+const RACE_STEPS = [5000, 10000, 15000, 20000, 30000, 40000, 50000];
 // A step leaves a moment for the load to settle before it is measured, and one for the last
 // deliveries of the window to arrive after it.
 const SETTLE_MS = 1500;
 const RACE_SETTLE_MS = 4500; // the match-found countdown, then the first answers
-const DRAIN_MS = 2000;
+const DRAIN_MS = 1500;
 const RUN_LIMIT_MS = 9 * 60 * 1000;
 
 function option(name, fallback) {
@@ -32,7 +33,7 @@ function option(name, fallback) {
   return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
 }
 const GENERATORS = Number(option('--generators', 4));
-const WINDOW_MS = Number(option('--window', 10)) * 1000;
+const WINDOW_MS = Number(option('--window', 6)) * 1000;
 const ONLY = option('--only', 'both');
 const SEARCH = option('--search', 'both'); // lobby, race or both
 
@@ -99,18 +100,25 @@ async function searchWaitingRoom(server, limit) {
   console.log('    clients  p99_ms  missing  server_cores  entry_us/delivery  chat_us/delivery  generator_busy');
   try {
     for (const step of LOBBY_STEPS.filter((s) => s <= limit)) {
-      await pool.connect(server.urls, membersFrom(connected, step - connected));
-      connected = step;
-      await pool.all({ type: 'chatStop' }, 'stopped');
-      await sleep(DRAIN_MS);
-      // Each entry is announced to everybody already in the room: the storm of a whole step.
-      const entries = await measure(server, pool, 0, {
-        drainMs: 0,
-        during: () => pool.all({ type: 'enterLobby' }, 'entered'),
-      });
-      await pool.all({ type: 'chat', periodMs: CHAT_PERIOD_MS, roomSize: step });
-      await sleep(SETTLE_MS);
-      const chat = await measure(server, pool, WINDOW_MS);
+      let entries;
+      let chat;
+      try {
+        await pool.connect(server.urls, membersFrom(connected, step - connected));
+        connected = step;
+        await pool.all({ type: 'chatStop' }, 'stopped');
+        await sleep(DRAIN_MS);
+        // Each entry is announced to everybody already in the room: the storm of a whole step.
+        entries = await measure(server, pool, 0, {
+          drainMs: 0,
+          during: () => pool.all({ type: 'enterLobby' }, 'entered'),
+        });
+        await pool.all({ type: 'chat', periodMs: CHAT_PERIOD_MS, roomSize: step });
+        await sleep(SETTLE_MS);
+        chat = await measure(server, pool, WINDOW_MS);
+      } catch (error) {
+        console.log(`    ${step}: failed: ${error.message}`);
+        break;
+      }
       const ok = chat.latency.p99 < P99_LIMIT_MS;
       console.log(
         `    ${String(step).padEnd(7)}  ${fixed(chat.latency.p99, 1).padEnd(6)}  ${String(chat.latency.missing).padEnd(7)}  ` +
@@ -140,11 +148,17 @@ async function searchRace(server, limit) {
   console.log('    players  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
   try {
     for (const step of steps) {
-      await pool.connect(server.urls, membersFrom(connected, step - connected));
-      connected = step;
-      await pool.all({ type: 'race', answerTable: answers });
-      await sleep(RACE_SETTLE_MS);
-      const race = await measure(server, pool, WINDOW_MS);
+      let race;
+      try {
+        await pool.connect(server.urls, membersFrom(connected, step - connected));
+        connected = step;
+        await pool.all({ type: 'race', answerTable: answers });
+        await sleep(RACE_SETTLE_MS);
+        race = await measure(server, pool, WINDOW_MS);
+      } catch (error) {
+        console.log(`    ${step}: failed: ${error.message}`);
+        break;
+      }
       const ok = race.latency.p99 < P99_LIMIT_MS;
       console.log(
         `    ${String(step).padEnd(7)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
@@ -225,6 +239,8 @@ const deadline = setTimeout(() => {
   process.exit(1);
 }, RUN_LIMIT_MS);
 
+const writeCost = await measureWriteCost();
+console.log(`loopback_write_us=${fixed(writeCost)} (one small write to a loopback socket read by another process: what a delivery costs when it is a write of its own)`);
 const one = ONLY === 'four' ? null : await runConfiguration('one process', { workers: 1 });
 const four = ONLY === 'one' ? null : await runConfiguration('four processes', { workers: 4 });
 console.log('realtime load summary');
