@@ -23,8 +23,8 @@ const LOBBY_STEPS = [500, 1000, 1500, 2000, 2500, 3000];
 const RACE_STEPS = [5000, 10000, 15000, 20000, 30000, 40000, 50000];
 // A step leaves a moment for the load to settle before it is measured, and one for the last
 // deliveries of the window to arrive after it.
-const SETTLE_MS = 1500;
-const RACE_SETTLE_MS = 4500; // the match-found countdown, then the first answers
+const SETTLE_MS = 1000;
+const RACE_SETTLE_MS = 4000; // the match-found countdown, then the first answers
 const DRAIN_MS = 1500;
 const RUN_LIMIT_MS = 9 * 60 * 1000;
 
@@ -189,7 +189,16 @@ function freshDataDir(count) {
 async function runConfiguration(label, { workers }) {
   const limit = workers > 1 ? Math.max(...RACE_STEPS) : PER_PROCESS_CLIENTS;
   const dataDir = freshDataDir(Math.max(limit, ...LOBBY_STEPS));
-  const redis = workers > 1 ? await startRedis() : null;
+  let redis = null;
+  if (workers > 1) {
+    try {
+      redis = await startRedis();
+    } catch (error) {
+      console.log(`${label}: not available (${error.message})`);
+      fs.rmSync(dataDir, { recursive: true, force: true });
+      return null;
+    }
+  }
   try {
     const start = () => startServer({ dataDir, workers, redisUrl: redis?.url });
     let server = await start();
@@ -198,6 +207,8 @@ async function runConfiguration(label, { workers }) {
       return null;
     }
     console.log(`${label} (clients on ${GENERATORS} load generator processes, windows of ${WINDOW_MS / 1000} s)`);
+    console.log('  missing: deliveries owed but not seen (counted as too late); server_cores: its CPU seconds a second;');
+    console.log('  generator_busy: the busiest generator\'s event-loop utilisation (near 1, the generators would be the limit)');
     let lobby = { clients: 0, best: null, capped: false };
     if (SEARCH !== 'race') {
       try {

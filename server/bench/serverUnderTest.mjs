@@ -89,14 +89,19 @@ export async function startRedis() {
   });
   await new Promise((resolve, reject) => {
     const lines = readline.createInterface({ input: child.stdout });
-    const timer = setTimeout(() => reject(new Error('redis-server did not start within 10 s')), 10000);
+    const fail = (error) => {
+      clearTimeout(timer);
+      child.kill('SIGKILL');
+      reject(error);
+    };
+    const timer = setTimeout(() => fail(new Error('redis-server did not start within 10 s')), 10000);
     lines.on('line', (line) => {
       if (!line.includes('Ready to accept connections')) return;
       clearTimeout(timer);
       resolve();
     });
-    child.once('error', reject);
-    child.once('exit', () => reject(new Error('redis-server ended at start')));
+    child.once('error', (error) => fail(new Error(error.code === 'ENOENT' ? 'no redis-server' : error.message)));
+    child.once('exit', () => fail(new Error('redis-server ended at start')));
   });
   child.stdout.resume();
   return {
