@@ -11,7 +11,9 @@
 // and every socket corked in this turn is uncorked together in the check phase (setImmediate),
 // right after the poll phase that read the messages causing the sends. Uncorking writes all the
 // frames queued meanwhile with one writev. The frames are the same bytes in the same order; only
-// the number of system calls changes, and a message waits at most until the end of the turn.
+// the number of system calls changes. engine.io keeps back what is sent to a connection while its
+// last write is under way and flushes it once that write is done, which now falls in the next
+// turn: a socket still gets one write a turn, and a message waits a turn or two at most.
 //
 // Why here and not elsewhere: engine.io announces each flush to the transport with its public
 // "flush" event, just before the packets go to ws, which is the one place every packet to a
