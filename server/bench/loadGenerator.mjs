@@ -10,7 +10,8 @@
 //   { type: 'enterLobby' }      every client enters the waiting room → { type: 'entered' }
 //   { type: 'chat', periodMs, roomSize }  every client sends a chat line each period, at its own
 //                               phase, to a room of roomSize; { type: 'chatStop' } → { type: 'stopped' }
-//   { type: 'race', answerTable } every client enters, queues, races, and queues again when a match ends
+//   { type: 'race', answerTable } every client enters, queues, races, and queues again when a match
+//                               ends → { type: 'queued' } once every new client is queued
 //   { type: 'windowStart', at } / { type: 'windowEnd', at }  the measured interval, on the shared
 //                               clock → { type: 'marked' }
 //   { type: 'report' }          → { type: 'report', ... } for the last window
@@ -252,6 +253,7 @@ function report() {
     received: window.received,
     deliveries: window.deliveriesAtEnd - window.deliveriesAtStart,
     utilisation: window.utilisation,
+    inMatch: clients.filter((c) => c.match !== null).length,
   };
 }
 
@@ -283,10 +285,10 @@ const handlers = {
     for (const c of clients) c.stopChat();
     return { type: 'stopped' };
   },
-  race({ answerTable }) {
+  async race({ answerTable }) {
     answers = answerTable;
     // Entries are spread out so that the waiting room stays small: players leave it for a match.
-    inBatches(
+    await inBatches(
       clients.filter((c) => !c.racing),
       ENTRIES_AT_ONCE,
       async (c) => {
@@ -294,7 +296,7 @@ const handlers = {
         await c.queue();
       },
     );
-    return null;
+    return { type: 'queued' };
   },
   // The parent gives the times, a moment ahead, so that every generator measures the same
   // interval from its beginning.

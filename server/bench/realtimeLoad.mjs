@@ -87,6 +87,7 @@ async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = 
     deliveries,
     latency,
     generatorBusy: Math.max(...reports.map((r) => r.utilisation)),
+    inMatch: reports.reduce((sum, r) => sum + r.inMatch, 0),
   };
 }
 
@@ -145,14 +146,14 @@ async function searchRace(server, limit) {
   const steps = RACE_STEPS.filter((s) => s < limit);
   if (limit < RACE_STEPS.at(-1)) steps.push(limit - (limit % 4));
   console.log('  race: four-player matches, every player answering or trying a word each question');
-  console.log('    players  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
+  console.log('    players  in_match  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
   try {
     for (const step of steps) {
       let race;
       try {
         await pool.connect(server.urls, membersFrom(connected, step - connected));
         connected = step;
-        await pool.all({ type: 'race', answerTable: answers });
+        await pool.all({ type: 'race', answerTable: answers }, 'queued');
         await sleep(RACE_SETTLE_MS);
         race = await measure(server, pool, WINDOW_MS);
       } catch (error) {
@@ -161,7 +162,7 @@ async function searchRace(server, limit) {
       }
       const ok = race.latency.p99 < P99_LIMIT_MS;
       console.log(
-        `    ${String(step).padEnd(7)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
+        `    ${String(step).padEnd(7)}  ${String(race.inMatch).padEnd(8)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
           `${fixed(race.cpuShare).padEnd(12)}  ${fixed(race.usPerDelivery).padEnd(11)}  ` +
           `${String(Math.round(race.deliveries / (WINDOW_MS / 1000))).padEnd(12)}  ${fixed(race.generatorBusy)}` +
           `${ok ? '' : '   over the limit'}`,
