@@ -13,7 +13,7 @@ class Generator {
     this.failure = null;
     this.child.on('message', (message) => {
       if (message.type === 'error') {
-        this.failure = new Error(`a load generator failed: ${message.message}`);
+        this.failure = new Error(`a load generator failed: ${message.message.split('\n')[0]}`);
         for (const [, reject] of this.waiting.values()) reject(this.failure);
         this.waiting.clear();
         return;

@@ -15,7 +15,7 @@ import { execFileSync } from 'node:child_process';
 import { GeneratorPool } from './generatorPool.mjs';
 import { percentile99 } from './latency.mjs';
 import { measureWriteCost } from './writeCost.mjs';
-import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf } from './serverUnderTest.mjs';
+import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf, treeCpuMicros } from './serverUnderTest.mjs';
 
 const P99_LIMIT_MS = 100;
 const CHAT_PERIOD_MS = 10000;
@@ -70,10 +70,12 @@ async function mark(pool, type) {
 async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = null } = {}) {
   await mark(pool, 'windowStart');
   const cpuBefore = server.cpuMicros();
+  const redisBefore = server.redisCpuMicros?.() ?? 0;
   const startedAt = performance.now();
   if (during) await during();
   else await sleep(durationMs);
   const cpu = server.cpuMicros() - cpuBefore;
+  const redisCpu = (server.redisCpuMicros?.() ?? 0) - redisBefore;
   const wall = performance.now() - startedAt;
   await mark(pool, 'windowEnd');
   await sleep(drainMs);
@@ -83,6 +85,8 @@ async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = 
   const latency = percentile99(reports.map((r) => r.histogram), missing);
   return {
     cpuShare: cpu / 1000 / wall,
+    // Redis is not the server's, but what four processes cost is theirs and their Redis's.
+    redisNote: server.redisCpuMicros ? `   redis_cores=${fixed(redisCpu / 1000 / wall)}` : '',
     usPerDelivery: cpu / deliveries,
     deliveries,
     latency,
@@ -124,7 +128,7 @@ async function searchWaitingRoom(server, limit) {
       console.log(
         `    ${String(step).padEnd(7)}  ${fixed(chat.latency.p99, 1).padEnd(6)}  ${String(chat.latency.missing).padEnd(7)}  ` +
           `${fixed(chat.cpuShare).padEnd(12)}  ${fixed(entries.usPerDelivery).padEnd(17)}  ` +
-          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${ok ? '' : '   over the limit'}`,
+          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${chat.redisNote}${ok ? '' : '   over the limit'}`,
       );
       if (!ok) break;
       passed = step;
@@ -165,7 +169,7 @@ async function searchRace(server, limit) {
         `    ${String(step).padEnd(7)}  ${String(race.inMatch).padEnd(8)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
           `${fixed(race.cpuShare).padEnd(12)}  ${fixed(race.usPerDelivery).padEnd(11)}  ` +
           `${String(Math.round(race.deliveries / (WINDOW_MS / 1000))).padEnd(12)}  ${fixed(race.generatorBusy)}` +
-          `${ok ? '' : '   over the limit'}`,
+          `${race.redisNote}${ok ? '' : '   over the limit'}`,
       );
       if (!ok) break;
       passed = step;
@@ -201,7 +205,11 @@ async function runConfiguration(label, { workers }) {
     }
   }
   try {
-    const start = () => startServer({ dataDir, workers, redisUrl: redis?.url });
+    const start = async () => {
+      const started = await startServer({ dataDir, workers, redisUrl: redis?.url });
+      if (redis && !started.unavailable) started.redisCpuMicros = () => treeCpuMicros(redis.pid);
+      return started;
+    };
     let server = await start();
     if (server.unavailable) {
       console.log(`${label}: not available (${server.unavailable})`);

@@ -81,7 +81,7 @@ function waitForExit(child, ms) {
   });
 }
 
-// redis-server on a free loopback port, nothing written to disk. → { url, stop() }
+// redis-server on a free loopback port, nothing written to disk. → { pid, url, stop() }
 export async function startRedis() {
   const port = await freePort();
   const child = spawn('redis-server', ['--port', String(port), '--bind', '127.0.0.1', '--save', '', '--appendonly', 'no'], {
@@ -105,6 +105,7 @@ export async function startRedis() {
   });
   child.stdout.resume();
   return {
+    pid: child.pid,
     url: `redis://127.0.0.1:${port}`,
     async stop() {
       child.kill('SIGTERM');
