@@ -63,23 +63,15 @@ function countWrites(tcp) {
   return counted;
 }
 
-test('messages sent to one socket in one turn leave in a write or two, not one each', async (t) => {
+async function batchedServer(t, onConnection) {
   const httpServer = http.createServer();
   const io = new Server(httpServer, { serveClient: false });
   batchWritesPerTurn(io.engine);
+  io.on('connection', onConnection);
   await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
   t.after(() => {
     io.close();
     httpServer.close();
-  });
-
-  const count = 200;
-  let writes = null;
-  io.on('connection', (socket) => {
-    socket.on('go', () => {
-      writes = countWrites(socket.conn.transport.socket._socket);
-      for (let k = 0; k < count; k++) socket.emit('n', k);
-    });
   });
   const client = connectSocket(`http://127.0.0.1:${httpServer.address().port}`, {
     transports: ['websocket'],
@@ -87,22 +79,53 @@ test('messages sent to one socket in one turn leave in a write or two, not one e
     reconnection: false,
   });
   t.after(() => client.disconnect());
+  await new Promise((resolve) => client.once('connect', resolve));
+  return client;
+}
+
+function receiveNumbers(client, count) {
   const received = [];
-  const all = new Promise((resolve) =>
+  return new Promise((resolve) =>
     client.on('n', (k) => {
       received.push(k);
-      if (received.length === count) resolve();
+      if (received.length === count) resolve(received);
     }),
   );
-  await new Promise((resolve) => client.once('connect', resolve));
-  client.emit('go');
-  await all;
+}
 
-  assert.deepEqual(
-    received,
-    Array.from({ length: count }, (_, k) => k),
-  );
+const upTo = (count) => Array.from({ length: count }, (_, k) => k);
+
+test('messages sent to one socket in one turn leave in a write or two, not one each', async (t) => {
+  const count = 200;
+  let writes = null;
+  const client = await batchedServer(t, (socket) => {
+    socket.on('go', () => {
+      writes = countWrites(socket.conn.transport.socket._socket);
+      for (let k = 0; k < count; k++) socket.emit('n', k);
+    });
+  });
+  const all = receiveNumbers(client, count);
+  client.emit('go');
+
+  assert.deepEqual(await all, upTo(count));
   // The first message goes out at the end of the turn; the rest, queued by engine.io while that
   // write was under way, follow together at the end of the next.
   assert.ok(writes.calls <= 3, `${writes.calls} writes for ${count} messages`);
+});
+
+test('what is sent in the turn that closes a connection arrives before the close', async (t) => {
+  const count = 50;
+  const client = await batchedServer(t, (socket) => {
+    socket.on('go', () => {
+      for (let k = 0; k < count; k++) socket.emit('n', k);
+      socket.disconnect(true);
+    });
+  });
+  const received = [];
+  client.on('n', (k) => received.push(k));
+  const closed = new Promise((resolve) => client.once('disconnect', resolve));
+  client.emit('go');
+
+  assert.equal(await closed, 'io server disconnect');
+  assert.deepEqual(received, upTo(count));
 });
