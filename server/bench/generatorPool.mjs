@@ -64,11 +64,20 @@ export class GeneratorPool {
     return Promise.all(this.generators.map((g) => g.ask(message, replyType)));
   }
 
-  // Members dealt out in turn, so that every generator holds an equal share.
+  // Members dealt out in turn, so that every generator holds an equal share. Each generator
+  // connects from a loopback address of its own, so that each has the whole range of local ports.
   connect(urls, members) {
     return Promise.all(
       this.generators.map((g, k) =>
-        g.ask({ type: 'connect', urls, members: members.filter((_, i) => i % this.size === k) }, 'connected'),
+        g.ask(
+          {
+            type: 'connect',
+            urls,
+            members: members.filter((_, i) => i % this.size === k),
+            localAddress: `127.0.0.${2 + (k % 250)}`,
+          },
+          'connected',
+        ),
       ),
     );
   }

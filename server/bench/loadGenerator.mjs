@@ -6,7 +6,7 @@
 // chat line can carry its send time to recipients held by another generator.
 //
 // Messages from the parent:
-//   { type: 'connect', urls, members: [{ nickname, memberId }] }  → { type: 'connected' }
+//   { type: 'connect', urls, members: [{ nickname, memberId }], localAddress }  → { type: 'connected' }
 //   { type: 'enterLobby' }      every client enters the waiting room → { type: 'entered' }
 //   { type: 'chat', periodMs, roomSize }  every client sends a chat line each period, at its own
 //                               phase, to a room of roomSize; { type: 'chatStop' } → { type: 'stopped' }
@@ -220,8 +220,8 @@ function sentTimeIn(line) {
   return Number.isFinite(value) ? value : -1;
 }
 
-function connectOne(url, member) {
-  const socket = connect(url, { transports: ['websocket'], forceNew: true, reconnection: false, timeout: 60000 });
+function connectOne(url, member, localAddress) {
+  const socket = connect(url, { transports: ['websocket'], forceNew: true, reconnection: false, timeout: 60000, localAddress });
   return new Promise((resolve, reject) => {
     socket.once('connect', () => resolve(new Client(member, socket)));
     socket.once('connect_error', (error) => reject(new Error(`connect to ${url}: ${error.message}`)));
@@ -258,10 +258,10 @@ function report() {
 }
 
 const handlers = {
-  async connect({ urls, members }) {
+  async connect({ urls, members, localAddress }) {
     let k = 0;
     await inBatches(members, CONNECTS_AT_ONCE, async (member) => {
-      clients.push(await connectOne(urls[k++ % urls.length], member));
+      clients.push(await connectOne(urls[k++ % urls.length], member, localAddress));
     });
     return { type: 'connected' };
   },

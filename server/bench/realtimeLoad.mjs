@@ -21,6 +21,10 @@ const P99_LIMIT_MS = 100;
 const CHAT_PERIOD_MS = 10000;
 const LOBBY_STEPS = [500, 1000, 1500, 2000, 2500, 3000];
 const RACE_STEPS = [5000, 10000, 15000, 20000, 30000, 40000, 50000];
+// Four processes are stepped through multiples of what one process reached, around the aims of
+// their ratios (1.8 for the waiting room, 3.5 for races).
+const FOUR_LOBBY_FACTORS = [1, 1.5, 1.8, 2, 2.5];
+const FOUR_RACE_FACTORS = [1, 2, 3, 3.5, 4];
 // A step leaves a moment for the load to settle before it is measured, and one for the last
 // deliveries of the window to arrive after it.
 const SETTLE_MS = 1000;
@@ -47,6 +51,11 @@ function openFileLimit() {
   return text === 'unlimited' ? Infinity : Number(text);
 }
 const PER_PROCESS_CLIENTS = Math.floor((openFileLimit() - 300) / 100) * 100;
+const PER_GENERATOR_CLIENTS = Math.floor(PER_PROCESS_CLIENTS * 0.75);
+
+// Enough generators for the largest step, and never fewer than asked for.
+const poolSizeFor = (steps) => Math.max(GENERATORS, Math.ceil(Math.max(...steps) / PER_GENERATOR_CLIENTS));
+const poolFor = (steps) => new GeneratorPool(poolSizeFor(steps));
 
 function answerTable() {
   const file = new URL('../data/catalogue.json', import.meta.url);
@@ -96,15 +105,15 @@ async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = 
 }
 
 // Steps up the waiting room until a step's p99 is over the limit. → the last passing count
-async function searchWaitingRoom(server, limit) {
-  const pool = new GeneratorPool(GENERATORS);
+async function searchWaitingRoom(server, steps) {
+  const pool = poolFor(steps);
   let passed = 0;
   let connected = 0;
   let best = null;
   console.log('  waiting room: a chat line every 10 s from every client, heard by all');
   console.log('    clients  p99_ms  missing  server_cores  entry_us/delivery  chat_us/delivery  generator_busy');
   try {
-    for (const step of LOBBY_STEPS.filter((s) => s <= limit)) {
+    for (const step of steps) {
       let entries;
       let chat;
       try {
@@ -137,18 +146,16 @@ async function searchWaitingRoom(server, limit) {
   } finally {
     await pool.close();
   }
-  return { clients: passed, best, capped: passed === Math.max(...LOBBY_STEPS.filter((s) => s <= limit)) };
+  return { clients: passed, best, capped: passed === steps.at(-1) };
 }
 
 // Steps up the number of racing players until a step's p99 is over the limit.
-async function searchRace(server, limit) {
-  const pool = new GeneratorPool(GENERATORS);
+async function searchRace(server, steps) {
+  const pool = poolFor(steps);
   const answers = answerTable();
   let passed = 0;
   let connected = 0;
   let best = null;
-  const steps = RACE_STEPS.filter((s) => s < limit);
-  if (limit < RACE_STEPS.at(-1)) steps.push(limit - (limit % 4));
   console.log('  race: four-player matches, every player answering or trying a word each question');
   console.log('    players  in_match  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
   try {
@@ -178,7 +185,7 @@ async function searchRace(server, limit) {
   } finally {
     await pool.close();
   }
-  return { players: passed, best, capped: passed === steps.at(-1), limit };
+  return { players: passed, best, capped: passed === steps.at(-1) };
 }
 
 function freshDataDir(count) {
@@ -190,10 +197,32 @@ function freshDataDir(count) {
   return dir;
 }
 
+const roundTo = (value, unit) => Math.max(unit, Math.round(value / unit) * unit);
+
+// → { lobby, race, raceCappedByFiles }: the steps of both searches
+function stepsFor(workers, one) {
+  if (workers > 1 && one?.lobby.clients > 0 && one?.race.players > 0) {
+    return {
+      lobby: FOUR_LOBBY_FACTORS.map((f) => roundTo(one.lobby.clients * f, 50)),
+      race: FOUR_RACE_FACTORS.map((f) => roundTo(one.race.players * f, 100)),
+      raceCappedByFiles: false,
+    };
+  }
+  if (workers > 1 || PER_PROCESS_CLIENTS >= RACE_STEPS.at(-1)) {
+    return { lobby: LOBBY_STEPS, race: RACE_STEPS, raceCappedByFiles: false };
+  }
+  // One process can hold no more connections than its open-file limit allows.
+  return {
+    lobby: LOBBY_STEPS,
+    race: [...RACE_STEPS.filter((s) => s < PER_PROCESS_CLIENTS), PER_PROCESS_CLIENTS],
+    raceCappedByFiles: true,
+  };
+}
+
 // One configuration: a fresh stack for each search, so that one's clients do not load the other.
-async function runConfiguration(label, { workers }) {
-  const limit = workers > 1 ? Math.max(...RACE_STEPS) : PER_PROCESS_CLIENTS;
-  const dataDir = freshDataDir(Math.max(limit, ...LOBBY_STEPS));
+async function runConfiguration(label, { workers, one = null }) {
+  const steps = stepsFor(workers, one);
+  const dataDir = freshDataDir(Math.max(...steps.race, ...steps.lobby));
   let redis = null;
   if (workers > 1) {
     try {
@@ -215,24 +244,28 @@ async function runConfiguration(label, { workers }) {
       console.log(`${label}: not available (${server.unavailable})`);
       return null;
     }
-    console.log(`${label} (clients on ${GENERATORS} load generator processes, windows of ${WINDOW_MS / 1000} s)`);
+    console.log(
+      `${label} (clients on ${poolSizeFor(steps.lobby)} load generator processes in the waiting room, ` +
+        `${poolSizeFor(steps.race)} in races; windows of ${WINDOW_MS / 1000} s)`,
+    );
     console.log('  missing: deliveries owed but not seen (counted as too late); server_cores: its CPU seconds a second;');
     console.log('  generator_busy: the busiest generator\'s event-loop utilisation (near 1, the generators would be the limit)');
     let lobby = { clients: 0, best: null, capped: false };
     if (SEARCH !== 'race') {
       try {
-        lobby = await searchWaitingRoom(server, limit);
+        lobby = await searchWaitingRoom(server, steps.lobby);
       } finally {
         await server.stop();
       }
       server = await start();
     }
-    let race = { players: 0, best: null, capped: false, limit };
+    let race = { players: 0, best: null, capped: false };
     try {
-      if (SEARCH !== 'lobby') race = await searchRace(server, limit);
+      if (SEARCH !== 'lobby') race = await searchRace(server, steps.race);
     } finally {
       await server.stop();
     }
+    race.cappedByFiles = race.capped && steps.raceCappedByFiles;
     return { lobby, race };
   } finally {
     await redis?.stop();
@@ -243,7 +276,9 @@ async function runConfiguration(label, { workers }) {
 function printSummary(label, result) {
   const { lobby, race } = result;
   const lobbyNote = lobby.capped ? ` (the search stops at ${lobby.clients})` : '';
-  const raceNote = race.capped ? ` (the search stops there: ${race.limit < RACE_STEPS.at(-1) ? 'the open-file limit of one process' : 'its last step'})` : '';
+  const raceNote = race.capped
+    ? ` (the search stops there: ${race.cappedByFiles ? `the open-file limit of one process, ${openFileLimit()}` : 'its last step'})`
+    : '';
   console.log(`  ${label}:`);
   console.log(`    waiting_room_clients_p99_under_100ms=${lobby.clients}${lobbyNote}   aim: >= 1500`);
   if (lobby.best) {
@@ -251,7 +286,11 @@ function printSummary(label, result) {
     console.log(`    chat_server_us_per_delivery=${fixed(lobby.best.chat.usPerDelivery)} (${lobby.clients} clients)   aim: <= 3`);
   }
   console.log(`    racing_players_p99_under_100ms=${race.players}${raceNote}   aim: >= 20000`);
-  if (race.best) console.log(`    race_server_us_per_delivery=${fixed(race.best.usPerDelivery)} (${race.players} players)   aim: <= 3`);
+  if (race.best) {
+    console.log(
+      `    race_server_us_per_delivery=${fixed(race.best.usPerDelivery)} (${race.players} players; the words that cause them included)   aim: <= 3`,
+    );
+  }
 }
 
 const deadline = setTimeout(() => {
@@ -262,13 +301,14 @@ const deadline = setTimeout(() => {
 const writeCost = await measureWriteCost();
 console.log(`loopback_write_us=${fixed(writeCost)} (one small write to a loopback socket read by another process: what a delivery costs when it is a write of its own)`);
 const one = ONLY === 'four' ? null : await runConfiguration('one process', { workers: 1 });
-const four = ONLY === 'one' ? null : await runConfiguration('four processes', { workers: 4 });
+const four = ONLY === 'one' ? null : await runConfiguration('four processes', { workers: 4, one });
 console.log('realtime load summary');
 if (one) printSummary('one process', one);
 if (four) printSummary('four processes', four);
 if (one && four) {
   const ratio = (a, b) => (b > 0 ? fixed(a / b) : 'n/a');
-  console.log(`  four_vs_one_racing_players=${ratio(four.race.players, one.race.players)}   aim: >= 3.5`);
+  const capNote = one.race.cappedByFiles ? ' (one process stopped at its open-file limit, not at its p99)' : '';
+  console.log(`  four_vs_one_racing_players=${ratio(four.race.players, one.race.players)}${capNote}   aim: >= 3.5`);
   console.log(`  four_vs_one_waiting_room=${ratio(four.lobby.clients, one.lobby.clients)}   aim: >= 1.8`);
 } else if (one && ONLY !== 'one') {
   console.log('  four processes: not available (this server has no --realtime-workers)');
