@@ -28,19 +28,19 @@ const between = (low, high) => low + Math.random() * (high - low);
 // The game client's pauses around a question, as the server's defaults time its bots.
 const COUNTDOWN_MS = 3000;
 const REVEAL_MS = 1700;
+const QUESTIONS_PER_MATCH = 20;
 // How long a player takes to find the answer, or to try a wrong word.
 const THINK_MS = [1500, 4000];
 const WRONG_TRY_MS = [500, 3500];
 const CONNECTS_AT_ONCE = 64;
 const ENTRIES_AT_ONCE = 16;
 
-const window = {
+const interval = {
   start: Infinity,
   end: Infinity,
   histogram: new Uint32Array(BUCKETS),
-  sends: [], // [send time, deliveries owed], from the window's start on
+  sends: [], // [send time, deliveries owed] of every message sent since the window started
   received: 0, // of those, the ones that arrived
-  deliveries: 0, // every event any client received, counted at the marks
   deliveriesAtStart: 0,
   deliveriesAtEnd: 0,
   eluAtStart: null,
@@ -53,19 +53,19 @@ function atTime(micros, task) {
 }
 
 function inWindow(sentMicros) {
-  return sentMicros >= window.start && sentMicros < window.end;
+  return sentMicros >= interval.start && sentMicros < interval.end;
 }
 
 function recordLatency(sentMicros) {
   if (!inWindow(sentMicros)) return;
-  window.histogram[bucketOf((nowMicros() - sentMicros) / 1000)] += 1;
-  window.received += 1;
+  interval.histogram[bucketOf((nowMicros() - sentMicros) / 1000)] += 1;
+  interval.received += 1;
 }
 
 // What a message sent now owes; settled against the window once the window has ended, since the
 // end is only known then.
 function owe(sentMicros, count) {
-  window.sends.push([sentMicros, count]);
+  interval.sends.push([sentMicros, count]);
 }
 
 class Client {
@@ -167,7 +167,7 @@ class Client {
     match.stage = announcement.s;
     match.q1 = announcement.q1;
     match.q2 = announcement.q2;
-    if (match.stage > 20) {
+    if (match.stage > QUESTIONS_PER_MATCH) {
       this.send('eR', '');
       this.matchOver();
     } else {
@@ -243,16 +243,16 @@ let roomSize = 0; // how many hear each chat line
 
 function report() {
   const sparse = [];
-  window.histogram.forEach((count, bucket) => {
+  interval.histogram.forEach((count, bucket) => {
     if (count > 0) sparse.push([bucket, count]);
   });
   return {
     type: 'report',
     histogram: sparse,
-    expected: window.sends.reduce((sum, [sent, count]) => (inWindow(sent) ? sum + count : sum), 0),
-    received: window.received,
-    deliveries: window.deliveriesAtEnd - window.deliveriesAtStart,
-    utilisation: window.utilisation,
+    expected: interval.sends.reduce((sum, [sent, count]) => (inWindow(sent) ? sum + count : sum), 0),
+    received: interval.received,
+    deliveries: interval.deliveriesAtEnd - interval.deliveriesAtStart,
+    utilisation: interval.utilisation,
     inMatch: clients.filter((c) => c.match !== null).length,
   };
 }
@@ -301,22 +301,22 @@ const handlers = {
   // The parent gives the times, a moment ahead, so that every generator measures the same
   // interval from its beginning.
   windowStart({ at }) {
-    window.start = at;
-    window.end = Infinity;
-    window.histogram.fill(0);
-    window.received = 0;
-    window.sends = window.sends.filter(([sent]) => sent >= at);
+    interval.start = at;
+    interval.end = Infinity;
+    interval.histogram.fill(0);
+    interval.received = 0;
+    interval.sends = interval.sends.filter(([sent]) => sent >= at);
     atTime(at, () => {
-      window.deliveriesAtStart = deliveries;
-      window.eluAtStart = performance.eventLoopUtilization();
+      interval.deliveriesAtStart = deliveries;
+      interval.eluAtStart = performance.eventLoopUtilization();
     });
     return { type: 'marked' };
   },
   windowEnd({ at }) {
-    window.end = at;
+    interval.end = at;
     atTime(at, () => {
-      window.deliveriesAtEnd = deliveries;
-      window.utilisation = performance.eventLoopUtilization(window.eluAtStart).utilization;
+      interval.deliveriesAtEnd = deliveries;
+      interval.utilisation = performance.eventLoopUtilization(interval.eluAtStart).utilization;
     });
     return { type: 'marked' };
   },
