@@ -19,7 +19,7 @@ import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf, treeCpuMi
 
 const P99_LIMIT_MS = 100;
 const CHAT_PERIOD_MS = 10000;
-const LOBBY_STEPS = [500, 1000, 1500, 2000, 2500, 3000];
+const LOBBY_STEPS = [500, 1000, 1250, 1500, 1750, 2000, 2500, 3000];
 const RACE_STEPS = [5000, 10000, 15000, 20000, 30000, 40000, 50000];
 // Four processes are stepped through multiples of what one process reached, around the aims of
 // their ratios (1.8 for the waiting room, 3.5 for races).
