@@ -17,8 +17,10 @@ if [[ -x tests/platform/desktop/measure_idle_cpu.sh ]]; then
     bash tests/platform/desktop/measure_idle_cpu.sh "$build" 5 || echo "bench: the idle-window measurement failed"
 fi
 
-# The realtime server's waiting room under load: its CPU per delivered event.
+# The realtime server under load, one process and four on a Redis of their own: the most clients
+# in the waiting room and in races at a p99 of 100 ms, and its CPU per delivered event. Bounded
+# (about two and a half minutes a configuration) and on loopback only.
 if command -v node >/dev/null && [[ -d server/node_modules/socket.io-client ]]; then
-    echo "== realtime waiting room"
-    node server/bench/lobbyLoad.mjs 400 100 || echo "bench: the waiting-room load test failed"
+    echo "== realtime server under load"
+    node server/bench/realtimeLoad.mjs || echo "bench: the realtime load test failed"
 fi

@@ -7,6 +7,7 @@ import { Server } from 'socket.io';
 import { createContext } from './context.js';
 import { MemoryState } from './memoryState.js';
 import { onConnection, answerOtherPaths } from './connection.js';
+import { batchWritesPerTurn } from './writeBatching.js';
 
 const PROC = 'this process';
 
@@ -18,6 +19,7 @@ export function attachRealtime({ servers, services, settings, log }) {
   ctx.ios = servers.map((httpServer) => {
     answerOtherPaths(httpServer);
     const io = new Server(httpServer, { serveClient: false });
+    batchWritesPerTurn(io.engine);
     io.on('connection', (socket) => onConnection(ctx, socket));
     return io;
   });

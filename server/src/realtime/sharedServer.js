@@ -13,6 +13,7 @@ import { onConnection, answerOtherPaths } from './connection.js';
 import { onQuestionWon } from './bots.js';
 import { leaveEverything } from './departure.js';
 import { holdLease } from './leases.js';
+import { batchWritesPerTurn } from './writeBatching.js';
 
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
 // A close that cannot reach Redis any more must not hold the process up.
@@ -64,6 +65,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
     for (const httpServer of servers) {
       answerOtherPaths(httpServer);
       const io = new Server(httpServer, { serveClient: false });
+      batchWritesPerTurn(io.engine);
       const pub = await connectRedis(main.duplicate(), logger);
       const sub = await connectRedis(main.duplicate(), logger);
       clients.push(pub, sub);

@@ -1,0 +1,317 @@
+// The realtime server under load, bounded in time and count, on loopback only. The dev stack runs
+// in processes of its own, started as `node src/index.js` is, once with one realtime process and
+// once with four on a Redis of their own; the clients are spread over several load generator
+// processes. For each it finds, by steps, the most clients the server serves with a p99 under
+// 100 ms:
+//   - the waiting room, every client sending a chat line every 10 s (each line is heard by all);
+//   - four-player races, every player answering questions;
+// and the server's CPU time per delivered event (entries and chat in the waiting room, the race).
+// Every figure is printed with its aim beside it.
+//   node bench/realtimeLoad.mjs [--generators N] [--window S] [--only one|four] [--search lobby|race]
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { GeneratorPool } from './generatorPool.mjs';
+import { percentile99 } from './latency.mjs';
+import { measureWriteCost } from './writeCost.mjs';
+import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf, treeCpuMicros } from './serverUnderTest.mjs';
+
+const P99_LIMIT_MS = 100;
+const CHAT_PERIOD_MS = 10000;
+const LOBBY_STEPS = [500, 1000, 1250, 1500, 1750, 2000, 2500, 3000];
+const RACE_STEPS = [5000, 10000, 15000, 20000, 30000, 40000, 50000];
+// Four processes are stepped through multiples of what one process reached, around the aims of
+// their ratios (1.8 for the waiting room, 3.5 for races).
+const FOUR_LOBBY_FACTORS = [1, 1.5, 1.8, 2, 2.5];
+const FOUR_RACE_FACTORS = [1, 2, 3, 3.5, 4];
+// A step leaves a moment for the load to settle before it is measured, and one for the last
+// deliveries of the window to arrive after it.
+const SETTLE_MS = 1000;
+const RACE_SETTLE_MS = 4000; // the match-found countdown, then the first answers
+const DRAIN_MS = 1500;
+const RUN_LIMIT_MS = 9 * 60 * 1000;
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+const GENERATORS = Number(option('--generators', 4));
+const WINDOW_MS = Number(option('--window', 6)) * 1000;
+const ONLY = option('--only', 'both');
+const SEARCH = option('--search', 'both'); // lobby, race or both
+
+const nowMicros = () => Number(process.hrtime.bigint() / 1000n);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const fixed = (value, digits = 2) => (Number.isFinite(value) ? value.toFixed(digits) : String(value));
+
+// A server process holds one descriptor per connection: its open-file limit bounds one process.
+function openFileLimit() {
+  const text = execFileSync('sh', ['-c', 'ulimit -n'], { encoding: 'utf8' }).trim();
+  return text === 'unlimited' ? Infinity : Number(text);
+}
+const PER_PROCESS_CLIENTS = Math.floor((openFileLimit() - 300) / 100) * 100;
+const PER_GENERATOR_CLIENTS = Math.floor(PER_PROCESS_CLIENTS * 0.75);
+
+// Enough generators for the largest step, and never fewer than asked for.
+const poolSizeFor = (steps) => Math.max(GENERATORS, Math.ceil(Math.max(...steps) / PER_GENERATOR_CLIENTS));
+const poolFor = (steps) => new GeneratorPool(poolSizeFor(steps));
+
+function answerTable() {
+  const file = new URL('../data/catalogue.json', import.meta.url);
+  const stages = JSON.parse(fs.readFileSync(file, 'utf8')).stages;
+  return [...stages].sort((a, b) => a.stage - b.stage).map((s) => s.questions.map((q) => q.answer));
+}
+
+function membersFrom(first, count) {
+  return Array.from({ length: count }, (_, k) => ({ nickname: nicknameOf(first + k), memberId: memberIdOf(first + k) }));
+}
+
+// Tells the generators a moment ahead where the window starts or ends, and waits for it.
+const MARK_AHEAD_MS = 100;
+async function mark(pool, type) {
+  const at = nowMicros() + MARK_AHEAD_MS * 1000;
+  await pool.all({ type, at }, 'marked');
+  await sleep(Math.max(0, (at - nowMicros()) / 1000));
+}
+
+// One measured interval: the server's CPU time and what the generators saw inside it.
+async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = null } = {}) {
+  await mark(pool, 'windowStart');
+  const cpuBefore = server.cpuMicros();
+  const redisBefore = server.redisCpuMicros?.() ?? 0;
+  const startedAt = performance.now();
+  if (during) await during();
+  else await sleep(durationMs);
+  const cpu = server.cpuMicros() - cpuBefore;
+  const redisCpu = (server.redisCpuMicros?.() ?? 0) - redisBefore;
+  const wall = performance.now() - startedAt;
+  await mark(pool, 'windowEnd');
+  await sleep(drainMs);
+  const reports = await pool.all({ type: 'report' }, 'report');
+  const deliveries = reports.reduce((sum, r) => sum + r.deliveries, 0);
+  const missing = reports.reduce((sum, r) => sum + r.expected - r.received, 0);
+  const latency = percentile99(reports.map((r) => r.histogram), missing);
+  return {
+    cpuShare: cpu / 1000 / wall,
+    // Redis is not the server's, but what four processes cost is theirs and their Redis's.
+    redisNote: server.redisCpuMicros ? `   redis_cores=${fixed(redisCpu / 1000 / wall)}` : '',
+    usPerDelivery: cpu / deliveries,
+    deliveries,
+    latency,
+    generatorBusy: Math.max(...reports.map((r) => r.utilisation)),
+    inMatch: reports.reduce((sum, r) => sum + r.inMatch, 0),
+  };
+}
+
+// Steps up the waiting room until a step's p99 is over the limit. → the last passing count
+async function searchWaitingRoom(server, steps) {
+  const pool = poolFor(steps);
+  let passed = 0;
+  let connected = 0;
+  let best = null;
+  console.log('  waiting room: a chat line every 10 s from every client, heard by all');
+  console.log('    clients  p99_ms  missing  server_cores  entry_us/delivery  chat_us/delivery  generator_busy');
+  try {
+    for (const step of steps) {
+      let entries;
+      let chat;
+      try {
+        await pool.connect(server.urls, membersFrom(connected, step - connected));
+        connected = step;
+        await pool.all({ type: 'chatStop' }, 'stopped');
+        await sleep(DRAIN_MS);
+        // Each entry is announced to everybody already in the room: the storm of a whole step.
+        entries = await measure(server, pool, 0, {
+          drainMs: 0,
+          during: () => pool.all({ type: 'enterLobby' }, 'entered'),
+        });
+        await pool.all({ type: 'chat', periodMs: CHAT_PERIOD_MS, roomSize: step });
+        await sleep(SETTLE_MS);
+        chat = await measure(server, pool, WINDOW_MS);
+      } catch (error) {
+        console.log(`    ${step}: failed: ${error.message}`);
+        break;
+      }
+      const ok = chat.latency.p99 < P99_LIMIT_MS;
+      console.log(
+        `    ${String(step).padEnd(7)}  ${fixed(chat.latency.p99, 1).padEnd(6)}  ${String(chat.latency.missing).padEnd(7)}  ` +
+          `${fixed(chat.cpuShare).padEnd(12)}  ${fixed(entries.usPerDelivery).padEnd(17)}  ` +
+          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${chat.redisNote}${ok ? '' : '   over the limit'}`,
+      );
+      if (!ok) break;
+      passed = step;
+      best = { entries, chat };
+    }
+  } finally {
+    await pool.close();
+  }
+  return { clients: passed, best, capped: passed === steps.at(-1) };
+}
+
+// Steps up the number of racing players until a step's p99 is over the limit.
+async function searchRace(server, steps) {
+  const pool = poolFor(steps);
+  const answers = answerTable();
+  let passed = 0;
+  let connected = 0;
+  let best = null;
+  console.log('  race: four-player matches, every player answering or trying a word each question');
+  console.log('    players  in_match  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
+  try {
+    for (const step of steps) {
+      let race;
+      try {
+        await pool.connect(server.urls, membersFrom(connected, step - connected));
+        connected = step;
+        await pool.all({ type: 'race', answerTable: answers }, 'queued');
+        await sleep(RACE_SETTLE_MS);
+        race = await measure(server, pool, WINDOW_MS);
+      } catch (error) {
+        console.log(`    ${step}: failed: ${error.message}`);
+        break;
+      }
+      const ok = race.latency.p99 < P99_LIMIT_MS;
+      console.log(
+        `    ${String(step).padEnd(7)}  ${String(race.inMatch).padEnd(8)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
+          `${fixed(race.cpuShare).padEnd(12)}  ${fixed(race.usPerDelivery).padEnd(11)}  ` +
+          `${String(Math.round(race.deliveries / (WINDOW_MS / 1000))).padEnd(12)}  ${fixed(race.generatorBusy)}` +
+          `${race.redisNote}${ok ? '' : '   over the limit'}`,
+      );
+      if (!ok) break;
+      passed = step;
+      best = race;
+    }
+  } finally {
+    await pool.close();
+  }
+  return { players: passed, best, capped: passed === steps.at(-1) };
+}
+
+function freshDataDir(count) {
+  // tmpfs when there is one: every won question writes the winner's score, and the figure is the
+  // realtime server's, not the disk's fsync.
+  const base = fs.existsSync('/dev/shm') ? '/dev/shm' : os.tmpdir();
+  const dir = fs.mkdtempSync(path.join(base, 'realtime-load-'));
+  seedMembers(dir, count);
+  return dir;
+}
+
+const roundTo = (value, unit) => Math.max(unit, Math.round(value / unit) * unit);
+
+// → { lobby, race, raceCappedByFiles }: the steps of both searches
+function stepsFor(workers, one) {
+  if (workers > 1 && one?.lobby.clients > 0 && one?.race.players > 0) {
+    return {
+      lobby: FOUR_LOBBY_FACTORS.map((f) => roundTo(one.lobby.clients * f, 50)),
+      race: FOUR_RACE_FACTORS.map((f) => roundTo(one.race.players * f, 100)),
+      raceCappedByFiles: false,
+    };
+  }
+  if (workers > 1 || PER_PROCESS_CLIENTS >= RACE_STEPS.at(-1)) {
+    return { lobby: LOBBY_STEPS, race: RACE_STEPS, raceCappedByFiles: false };
+  }
+  // One process can hold no more connections than its open-file limit allows.
+  return {
+    lobby: LOBBY_STEPS,
+    race: [...RACE_STEPS.filter((s) => s < PER_PROCESS_CLIENTS), PER_PROCESS_CLIENTS],
+    raceCappedByFiles: true,
+  };
+}
+
+// One configuration: a fresh stack for each search, so that one's clients do not load the other.
+async function runConfiguration(label, { workers, one = null }) {
+  const steps = stepsFor(workers, one);
+  const dataDir = freshDataDir(Math.max(...steps.race, ...steps.lobby));
+  let redis = null;
+  if (workers > 1) {
+    try {
+      redis = await startRedis();
+    } catch (error) {
+      console.log(`${label}: not available (${error.message})`);
+      fs.rmSync(dataDir, { recursive: true, force: true });
+      return null;
+    }
+  }
+  try {
+    const start = async () => {
+      const started = await startServer({ dataDir, workers, redisUrl: redis?.url });
+      if (redis && !started.unavailable) started.redisCpuMicros = () => treeCpuMicros(redis.pid);
+      return started;
+    };
+    let server = await start();
+    if (server.unavailable) {
+      console.log(`${label}: not available (${server.unavailable})`);
+      return null;
+    }
+    console.log(
+      `${label} (clients on ${poolSizeFor(steps.lobby)} load generator processes in the waiting room, ` +
+        `${poolSizeFor(steps.race)} in races; windows of ${WINDOW_MS / 1000} s)`,
+    );
+    console.log('  missing: deliveries owed but not seen (counted as too late); server_cores: its CPU seconds a second;');
+    console.log('  generator_busy: the busiest generator\'s event-loop utilisation (near 1, the generators would be the limit)');
+    let lobby = { clients: 0, best: null, capped: false };
+    if (SEARCH !== 'race') {
+      try {
+        lobby = await searchWaitingRoom(server, steps.lobby);
+      } finally {
+        await server.stop();
+      }
+      server = await start();
+    }
+    let race = { players: 0, best: null, capped: false };
+    try {
+      if (SEARCH !== 'lobby') race = await searchRace(server, steps.race);
+    } finally {
+      await server.stop();
+    }
+    race.cappedByFiles = race.capped && steps.raceCappedByFiles;
+    return { lobby, race };
+  } finally {
+    await redis?.stop();
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+}
+
+function printSummary(label, result) {
+  const { lobby, race } = result;
+  const lobbyNote = lobby.capped ? ` (the search stops at ${lobby.clients})` : '';
+  const raceNote = race.capped
+    ? ` (the search stops there: ${race.cappedByFiles ? `the open-file limit of one process, ${openFileLimit()}` : 'its last step'})`
+    : '';
+  console.log(`  ${label}:`);
+  console.log(`    waiting_room_clients_p99_under_100ms=${lobby.clients}${lobbyNote}   aim: >= 1500`);
+  if (lobby.best) {
+    console.log(`    entry_server_us_per_delivery=${fixed(lobby.best.entries.usPerDelivery)} (entries up to ${lobby.clients})   aim: <= 3`);
+    console.log(`    chat_server_us_per_delivery=${fixed(lobby.best.chat.usPerDelivery)} (${lobby.clients} clients)   aim: <= 3`);
+  }
+  console.log(`    racing_players_p99_under_100ms=${race.players}${raceNote}   aim: >= 20000`);
+  if (race.best) {
+    console.log(
+      `    race_server_us_per_delivery=${fixed(race.best.usPerDelivery)} (${race.players} players; the words that cause them included)   aim: <= 3`,
+    );
+  }
+}
+
+const deadline = setTimeout(() => {
+  console.error(`realtime load: did not finish within ${RUN_LIMIT_MS / 60000} minutes`);
+  process.exit(1);
+}, RUN_LIMIT_MS);
+
+const writeCost = await measureWriteCost();
+console.log(`loopback_write_us=${fixed(writeCost)} (one small write to a loopback socket read by another process: what a delivery costs when it is a write of its own)`);
+const one = ONLY === 'four' ? null : await runConfiguration('one process', { workers: 1 });
+const four = ONLY === 'one' ? null : await runConfiguration('four processes', { workers: 4, one });
+console.log('realtime load summary');
+if (one) printSummary('one process', one);
+if (four) printSummary('four processes', four);
+if (one && four) {
+  const ratio = (a, b) => (b > 0 ? fixed(a / b) : 'n/a');
+  const capNote = one.race.cappedByFiles ? ' (one process stopped at its open-file limit, not at its p99)' : '';
+  console.log(`  four_vs_one_racing_players=${ratio(four.race.players, one.race.players)}${capNote}   aim: >= 3.5`);
+  console.log(`  four_vs_one_waiting_room=${ratio(four.lobby.clients, one.lobby.clients)}   aim: >= 1.8`);
+} else if (one && ONLY !== 'one') {
+  console.log('  four processes: not available (this server has no --realtime-workers)');
+}
+clearTimeout(deadline);
+process.exit(0);

@@ -1,0 +1,58 @@
+// One write system call per connection per turn of the event loop, however many messages that
+// turn sends it.
+//
+// Left alone, every message to a websocket is a write of its own: socket.io hands each packet to
+// engine.io, engine.io to ws, and ws writes the frame to the TCP socket at once. A chat line in a
+// waiting room of N players is N writes, and a turn that relays several lines (or a question won
+// and the words around it) is several writes to each socket. The system call is most of what a
+// delivery costs.
+//
+// So the first time a turn flushes packets to a websocket connection, its TCP socket is corked,
+// and every socket corked in this turn is uncorked together in the check phase (setImmediate),
+// right after the poll phase that read the messages causing the sends. Uncorking writes all the
+// frames queued meanwhile with one writev. The frames are the same bytes in the same order; only
+// the number of system calls changes. engine.io keeps back what is sent to a connection while its
+// last write is under way and flushes it once that write is done, which now falls in the next
+// turn: a socket still gets one write a turn, and a message waits a turn or two at most.
+//
+// Why here and not elsewhere: engine.io announces each flush to the transport with its public
+// "flush" event, just before the packets go to ws, which is the one place every packet to a
+// connection passes (pings included). Corking the TCP socket uses the stream's own cork/uncork,
+// which nest: ws's own cork around a frame's header and body stays balanced inside ours. The TCP
+// socket is the one ws writes to, reached as engine.io itself reaches it (the ws object's
+// _socket); a connection whose transport is not a websocket (long polling) is left as it is.
+// setImmediate rather than process.nextTick: a tick ends with the one callback that sent the
+// messages, the check phase only after every message the poll phase read, so a busy server
+// gets the larger batches. Ending a socket uncorks it; a destroyed one needs no uncork.
+
+function tcpSocketOf(conn) {
+  const transport = conn.transport;
+  if (transport?.name !== 'websocket') return null;
+  const tcp = transport.socket?._socket;
+  return tcp && typeof tcp.cork === 'function' ? tcp : null;
+}
+
+export function batchWritesPerTurn(engine) {
+  let corked = new Set(); // the TCP sockets this turn has corked
+  let scheduled = false;
+
+  const uncorkAll = () => {
+    const sockets = corked;
+    corked = new Set();
+    scheduled = false;
+    for (const tcp of sockets) {
+      if (!tcp.destroyed && tcp.writableCorked > 0) tcp.uncork();
+    }
+  };
+
+  engine.on('flush', (conn) => {
+    const tcp = tcpSocketOf(conn);
+    if (!tcp || tcp.destroyed || corked.has(tcp)) return;
+    tcp.cork();
+    corked.add(tcp);
+    if (!scheduled) {
+      scheduled = true;
+      setImmediate(uncorkAll);
+    }
+  });
+}
