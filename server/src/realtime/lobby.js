@@ -58,13 +58,16 @@ export async function enterWaitingRoom(ctx, socket, arg) {
 }
 
 // A connection that closed here a moment ago may still hold the nickname while it leaves: a new
-// one for the same nickname waits for that, as it would find it gone on a server on its own.
+// one for the same nickname waits for that, as it would find it gone on a server on its own. The
+// departure may also end between the refused claim and the look-up: then the holder is gone too.
 async function claimNickname(ctx, claim) {
   if (await ctx.state.claimPlayer(claim)) return true;
   const holder = await ctx.state.player(claim.nickname);
-  const departure = holder ? ctx.departing.get(holder.sid) : undefined;
-  if (!departure) return false;
-  await departure;
+  if (holder) {
+    const departure = ctx.departing.get(holder.sid);
+    if (!departure) return false;
+    await departure;
+  }
   return ctx.state.claimPlayer(claim);
 }
 
