@@ -134,6 +134,11 @@ HttpOutcome outcomeOf(Transfer& transfer, CURLcode result)
 // the requests the game has in flight at once.
 constexpr size_t kIdleHandlesKept = 8;
 constexpr int kEventsPerWait = 16;
+// The worker's longest sleep while exchanges run and for a while after the
+// last one: a time-out libcurl sets further ahead (the exchange's 30 s) is
+// then met by the worker's own wake-up, so starting an exchange need not
+// wake it. Only a worker that has rested this long sleeps without end.
+constexpr std::chrono::milliseconds kLongestNap{1000};
 
 using Clock = std::chrono::steady_clock;
 
@@ -164,24 +169,30 @@ struct CurlHttpTransport::Impl {
     void act(curl_socket_t socket, int events);
     void wakeWorkerIfLate();
     void wakeWorker();
+    void complete(std::vector<std::unique_ptr<Transfer>>& finished);
     CURL* takeHandle();
+    void resetHandle(Transfer& transfer) const;
     void keepHandle(Transfer& transfer);
 
     static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*);
     static int onTimer(CURLM*, long timeoutMs, void* self);
 };
 
-namespace {
-
 // Completions run outside the lock: they may post to the engine queue, and a
-// test's transport may start the next exchange from inside one.
-void complete(std::vector<std::unique_ptr<Transfer>>& finished)
+// test's transport may start the next exchange from inside one. The handles
+// are made ready for reuse only then, off the way of the reply.
+void CurlHttpTransport::Impl::complete(std::vector<std::unique_ptr<Transfer>>& finished)
 {
+    if (finished.empty())
+        return;
     for (auto& transfer : finished)
         transfer->done(std::move(transfer->outcome));
+    for (auto& transfer : finished)
+        resetHandle(*transfer);
+    std::lock_guard lock(mutex);
+    for (auto& transfer : finished)
+        keepHandle(*transfer);
 }
-
-} // namespace
 
 CurlHttpTransport::CurlHttpTransport()
     : m_impl(std::make_unique<Impl>())
@@ -241,7 +252,7 @@ void CurlHttpTransport::perform(HttpExchange exchange, Completion done)
         std::move(more.begin(), more.end(), std::back_inserter(finished));
         m_impl->wakeWorkerIfLate();
     }
-    complete(finished);
+    m_impl->complete(finished);
 }
 
 CURL* CurlHttpTransport::Impl::takeHandle()
@@ -253,13 +264,19 @@ CURL* CurlHttpTransport::Impl::takeHandle()
     return easy;
 }
 
+// A reset handle keeps nothing of the last exchange's options (its
+// connections live in the multi handle). It is out of the multi handle by
+// now, so no lock is needed.
+void CurlHttpTransport::Impl::resetHandle(Transfer& transfer) const
+{
+    if (transfer.easy)
+        curl_easy_reset(transfer.easy);
+}
+
 void CurlHttpTransport::Impl::keepHandle(Transfer& transfer)
 {
     if (!transfer.easy || idleHandles.size() >= kIdleHandlesKept)
         return;
-    // A reset handle keeps its live connections and DNS cache, nothing of
-    // the last exchange's options.
-    curl_easy_reset(transfer.easy);
     idleHandles.push_back(transfer.easy);
     transfer.easy = nullptr;
 }
@@ -291,7 +308,6 @@ std::vector<std::unique_ptr<Transfer>> CurlHttpTransport::Impl::takeFinished()
             std::unique_ptr<Transfer> transfer = std::move(*it);
             running.erase(it);
             transfer->outcome = outcomeOf(*transfer, result);
-            keepHandle(*transfer);
             finished.push_back(std::move(transfer));
             break;
         }
@@ -357,16 +373,19 @@ void CurlHttpTransport::Impl::act(curl_socket_t socket, int events)
 void CurlHttpTransport::Impl::run()
 {
     epoll_event events[kEventsPerWait];
+    bool rested = true; // the last nap passed with nothing to do
     for (;;) {
         int waitMs = -1;
         {
             std::lock_guard lock(mutex);
             if (stopping)
                 return;
-            workerWakes = timerDue;
             workerAwake = false;
-            if (timerDue) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*timerDue - Clock::now()).count();
+            workerWakes.reset();
+            if (timerDue || !running.empty() || !rested) {
+                const auto now = Clock::now();
+                workerWakes = timerDue ? std::min(*timerDue, now + kLongestNap) : now + kLongestNap;
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*workerWakes - now).count();
                 waitMs = static_cast<int>(std::max<decltype(left)>(left, 0));
             }
         }
@@ -392,6 +411,7 @@ void CurlHttpTransport::Impl::run()
                 curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
             }
             finished = takeFinished();
+            rested = ready == 0 && running.empty() && !timerDue;
         }
         complete(finished);
     }
