@@ -23,6 +23,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBurst = 20000;
 constexpr int kRounds = 5;
 constexpr int kPings = 500;
+// Round trips before the measured ones, on both clients: the peer's handler
+// is warm (compiled by V8) whichever client goes first.
+constexpr int kWarmPings = 200;
 
 double seconds(const timeval& time)
 {
@@ -131,12 +134,13 @@ std::optional<OurFigures> measureOurs(int port, bool parse)
         kernel += processKernelSeconds() - kernelStart;
     }
     std::vector<double> trips;
-    for (int i = 0; ok && i < kPings; ++i) {
+    for (int i = 0; ok && i < kWarmPings + kPings; ++i) {
         const long target = delegate.replies + 1;
         const auto start = Clock::now();
         client->emit("rtt", std::to_string(i));
         ok = pumpFrames([&] { return delegate.replies >= target || delegate.ended; }, 0us) && !delegate.ended;
-        trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (i >= kWarmPings)
+            trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     client->release();
     engine::engineThreadQueue().runPending();
@@ -153,7 +157,7 @@ std::optional<OurFigures> measureOurs(int port, bool parse)
 std::optional<Json::Value> measureOfficial(int port)
 {
     TestProcess official({ "node", nettest::peerScript("official_bench_client.mjs"), std::to_string(port),
-        std::to_string(kBurst), std::to_string(kRounds), std::to_string(kPings) });
+        std::to_string(kBurst), std::to_string(kRounds), std::to_string(kPings), std::to_string(kWarmPings) });
     const auto line = official.readLine(120s);
     Json::Value figures;
     if (!line || !Json::Reader().parse(*line, figures))
