@@ -32,7 +32,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<char> received;
-    HttpOutcome outcome; // filled when libcurl is done, delivered outside the lock
+    HttpOutcome outcome;   // filled when libcurl is done, delivered outside the lock
     bool tooLarge = false; // the reply ran past kMaxReplyBytes and was cut off
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -149,11 +149,11 @@ using Clock = std::chrono::steady_clock;
 // waiting for the worker to wake up, and the worker wakes only when the
 // reply arrives (or a time-out is due).
 struct CurlHttpTransport::Impl {
-    std::mutex mutex;                             // guards everything below but the descriptors
+    std::mutex mutex; // guards everything below but the descriptors
     CURLM* multi = nullptr;
     std::list<std::unique_ptr<Transfer>> running; // added to the multi handle
     std::vector<CURL*> idleHandles;
-    std::optional<Clock::time_point> timerDue;    // libcurl's next time-out
+    std::optional<Clock::time_point> timerDue; // libcurl's next time-out
     // When the worker wakes on its own; a time-out due earlier needs a wake-up.
     std::optional<Clock::time_point> workerWakes;
     bool workerAwake = true;

@@ -156,8 +156,8 @@ std::optional<OurFigures> measureOurs(int port, bool parse)
 
 std::optional<Json::Value> measureOfficial(int port)
 {
-    TestProcess official({ "node", nettest::peerScript("official_bench_client.mjs"), std::to_string(port),
-        std::to_string(kBurst), std::to_string(kRounds), std::to_string(kPings), std::to_string(kWarmPings) });
+    TestProcess official({"node", nettest::peerScript("official_bench_client.mjs"), std::to_string(port),
+                          std::to_string(kBurst), std::to_string(kRounds), std::to_string(kPings), std::to_string(kWarmPings)});
     const auto line = official.readLine(120s);
     Json::Value figures;
     if (!line || !Json::Reader().parse(*line, figures))

@@ -232,7 +232,7 @@ TEST(SocketIOSession, EmitsKeepTheirOrderWhenTheSocketFillsUp)
     constexpr int kEmits = 300;
     const std::string padding(20000, 'x'); // 6 MB in all: far more than the socket holds
     const auto line = [&](int i) { return "text 42[\"n\",\"" + std::to_string(i) + ":" + padding + "\"]"; };
-    ScriptedRun run(afterOpen({ Step::stall(), Step::await(line(kEmits - 1)) }));
+    ScriptedRun run(afterOpen({Step::stall(), Step::await(line(kEmits - 1))}));
     ASSERT_TRUE(pumpUntil([&] { return run.delegate.has("connect") || run.delegate.ended(); }, 5s));
     for (int i = 0; i < kEmits; ++i)
         run.client->emit("n", std::to_string(i) + ":" + padding);
