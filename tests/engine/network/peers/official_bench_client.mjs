@@ -3,6 +3,8 @@
 // round trips. Prints one JSON line with events per wall second, events per
 // CPU second of this process, and the median round trip in microseconds.
 //
+// With ROUNDS 0 only the round trips are timed (after the warm-up burst).
+//
 //   node official_bench_client.mjs PORT COUNT ROUNDS PINGS [WARM]
 import { createRequire } from "node:module";
 
