@@ -1,12 +1,19 @@
 #include "engine/network/CurlHttpTransport.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <condition_variable>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
+#include <iterator>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +32,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<char> received;
+    HttpOutcome outcome;   // filled when libcurl is done, delivered outside the lock
     bool tooLarge = false; // the reply ran past kMaxReplyBytes and was cut off
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -125,29 +133,84 @@ HttpOutcome outcomeOf(Transfer& transfer, CURLcode result)
 // new handle (and its buffers and caches) each time; a few are enough for
 // the requests the game has in flight at once.
 constexpr size_t kIdleHandlesKept = 8;
+constexpr int kEventsPerWait = 16;
+// The worker's longest sleep while exchanges run and for a while after the
+// last one: a time-out libcurl sets further ahead (the exchange's 30 s) is
+// then met by the worker's own wake-up, so starting an exchange need not
+// wake it. Only a worker that has rested this long sleeps without end.
+constexpr std::chrono::milliseconds kLongestNap{1000};
 
+using Clock = std::chrono::steady_clock;
+
+// libcurl's socket interface: the worker sleeps in epoll on the sockets
+// libcurl asks for and on a wake-up descriptor, holding no libcurl state
+// while it sleeps. So the thread that asks for an exchange starts it
+// itself: the request is on the wire when `perform` returns, without
+// waiting for the worker to wake up, and the worker wakes only when the
+// reply arrives (or a time-out is due).
 struct CurlHttpTransport::Impl {
+    std::mutex mutex; // guards everything below but the descriptors
     CURLM* multi = nullptr;
-    std::mutex mutex;
-    std::deque<std::unique_ptr<Transfer>> incoming; // guarded by mutex
-    bool stopping = false;                          // guarded by mutex
-    std::list<std::unique_ptr<Transfer>> running;   // worker only
-    std::vector<CURL*> idleHandles;                 // worker only, then the destructor
+    std::list<std::unique_ptr<Transfer>> running; // added to the multi handle
+    std::vector<CURL*> idleHandles;
+    std::optional<Clock::time_point> timerDue; // libcurl's next time-out
+    // When the worker wakes on its own; a time-out due earlier needs a wake-up.
+    std::optional<Clock::time_point> workerWakes;
+    bool workerAwake = true;
+    bool stopping = false;
+
+    int epoll = -1;
+    int wakeUp = -1; // an eventfd
     std::thread worker;
 
     void run();
-    void start(std::unique_ptr<Transfer> transfer);
-    void finishDone();
+    void start(std::unique_ptr<Transfer> transfer, std::vector<std::unique_ptr<Transfer>>& failed);
+    std::vector<std::unique_ptr<Transfer>> takeFinished();
+    void act(curl_socket_t socket, int events);
+    void wakeWorkerIfLate();
+    void wakeWorker();
+    void complete(std::vector<std::unique_ptr<Transfer>>& finished);
     CURL* takeHandle();
+    void resetHandle(Transfer& transfer) const;
     void keepHandle(Transfer& transfer);
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*);
+    static int onTimer(CURLM*, long timeoutMs, void* self);
 };
+
+// Completions run outside the lock: they may post to the engine queue, and a
+// test's transport may start the next exchange from inside one. The handles
+// are made ready for reuse only then, off the way of the reply.
+void CurlHttpTransport::Impl::complete(std::vector<std::unique_ptr<Transfer>>& finished)
+{
+    if (finished.empty())
+        return;
+    for (auto& transfer : finished)
+        transfer->done(std::move(transfer->outcome));
+    for (auto& transfer : finished)
+        resetHandle(*transfer);
+    std::lock_guard lock(mutex);
+    for (auto& transfer : finished)
+        keepHandle(*transfer);
+}
 
 CurlHttpTransport::CurlHttpTransport()
     : m_impl(std::make_unique<Impl>())
 {
     std::call_once(g_curlGlobalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    m_impl->multi = curl_multi_init();
-    m_impl->worker = std::thread([impl = m_impl.get()] { impl->run(); });
+    Impl& impl = *m_impl;
+    impl.multi = curl_multi_init();
+    impl.epoll = epoll_create1(EPOLL_CLOEXEC);
+    impl.wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = impl.wakeUp;
+    epoll_ctl(impl.epoll, EPOLL_CTL_ADD, impl.wakeUp, &event);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
+    impl.worker = std::thread([&impl] { impl.run(); });
 }
 
 CurlHttpTransport::~CurlHttpTransport()
@@ -156,7 +219,7 @@ CurlHttpTransport::~CurlHttpTransport()
         std::lock_guard lock(m_impl->mutex);
         m_impl->stopping = true;
     }
-    curl_multi_wakeup(m_impl->multi);
+    m_impl->wakeWorker();
     m_impl->worker.join();
 
     // The worker is gone: what it left is dropped here, on the destroying
@@ -164,10 +227,11 @@ CurlHttpTransport::~CurlHttpTransport()
     for (auto& transfer : m_impl->running)
         curl_multi_remove_handle(m_impl->multi, transfer->easy);
     m_impl->running.clear();
-    m_impl->incoming.clear();
     for (CURL* easy : m_impl->idleHandles)
         curl_easy_cleanup(easy);
     curl_multi_cleanup(m_impl->multi);
+    close(m_impl->wakeUp);
+    close(m_impl->epoll);
 }
 
 void CurlHttpTransport::perform(HttpExchange exchange, Completion done)
@@ -175,11 +239,20 @@ void CurlHttpTransport::perform(HttpExchange exchange, Completion done)
     auto transfer = std::make_unique<Transfer>();
     transfer->exchange = std::move(exchange);
     transfer->done = std::move(done);
+    std::vector<std::unique_ptr<Transfer>> finished;
     {
         std::lock_guard lock(m_impl->mutex);
-        m_impl->incoming.push_back(std::move(transfer));
+        if (m_impl->stopping)
+            return;
+        m_impl->start(std::move(transfer), finished);
+        // Connects, or writes the request on a kept connection, now.
+        int stillRunning = 0;
+        curl_multi_socket_action(m_impl->multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
+        auto more = m_impl->takeFinished();
+        std::move(more.begin(), more.end(), std::back_inserter(finished));
+        m_impl->wakeWorkerIfLate();
     }
-    curl_multi_wakeup(m_impl->multi);
+    m_impl->complete(finished);
 }
 
 CURL* CurlHttpTransport::Impl::takeHandle()
@@ -191,31 +264,37 @@ CURL* CurlHttpTransport::Impl::takeHandle()
     return easy;
 }
 
+// A reset handle keeps nothing of the last exchange's options (its
+// connections live in the multi handle). It is out of the multi handle by
+// now, so no lock is needed.
+void CurlHttpTransport::Impl::resetHandle(Transfer& transfer) const
+{
+    if (transfer.easy)
+        curl_easy_reset(transfer.easy);
+}
+
 void CurlHttpTransport::Impl::keepHandle(Transfer& transfer)
 {
     if (!transfer.easy || idleHandles.size() >= kIdleHandlesKept)
         return;
-    // A reset handle keeps its live connections and DNS cache, nothing of
-    // the last exchange's options.
-    curl_easy_reset(transfer.easy);
     idleHandles.push_back(transfer.easy);
     transfer.easy = nullptr;
 }
 
-void CurlHttpTransport::Impl::start(std::unique_ptr<Transfer> transfer)
+void CurlHttpTransport::Impl::start(std::unique_ptr<Transfer> transfer, std::vector<std::unique_ptr<Transfer>>& failed)
 {
     transfer->easy = takeHandle();
     if (!configure(*transfer) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
-        HttpOutcome outcome;
-        outcome.error = "the request could not be set up";
-        transfer->done(std::move(outcome));
+        transfer->outcome.error = "the request could not be set up";
+        failed.push_back(std::move(transfer));
         return;
     }
     running.push_back(std::move(transfer));
 }
 
-void CurlHttpTransport::Impl::finishDone()
+std::vector<std::unique_ptr<Transfer>> CurlHttpTransport::Impl::takeFinished()
 {
+    std::vector<std::unique_ptr<Transfer>> finished;
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
@@ -228,33 +307,113 @@ void CurlHttpTransport::Impl::finishDone()
                 continue;
             std::unique_ptr<Transfer> transfer = std::move(*it);
             running.erase(it);
-            HttpOutcome outcome = outcomeOf(*transfer, result);
-            keepHandle(*transfer);
-            transfer->done(std::move(outcome));
+            transfer->outcome = outcomeOf(*transfer, result);
+            finished.push_back(std::move(transfer));
             break;
         }
     }
+    return finished;
+}
+
+int CurlHttpTransport::Impl::onSocket(CURL*, curl_socket_t socket, int what, void* self, void*)
+{
+    auto* impl = static_cast<Impl*>(self);
+    if (what == CURL_POLL_REMOVE) {
+        epoll_ctl(impl->epoll, EPOLL_CTL_DEL, socket, nullptr);
+        return 0;
+    }
+    epoll_event event{};
+    event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+    event.data.fd = socket;
+    // A sleeping epoll_wait sees the change at once.
+    if (epoll_ctl(impl->epoll, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
+        epoll_ctl(impl->epoll, EPOLL_CTL_ADD, socket, &event);
+    return 0;
+}
+
+int CurlHttpTransport::Impl::onTimer(CURLM*, long timeoutMs, void* self)
+{
+    auto* impl = static_cast<Impl*>(self);
+    if (timeoutMs < 0)
+        impl->timerDue.reset();
+    else
+        impl->timerDue = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    return 0;
+}
+
+// Called under the lock by a thread other than the worker, after it has
+// changed libcurl's state.
+void CurlHttpTransport::Impl::wakeWorkerIfLate()
+{
+    if (workerAwake || !timerDue)
+        return;
+    if (!workerWakes || *timerDue < *workerWakes)
+        wakeWorker();
+}
+
+void CurlHttpTransport::Impl::wakeWorker()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeUp, &one, sizeof one);
+}
+
+void CurlHttpTransport::Impl::act(curl_socket_t socket, int events)
+{
+    int flags = 0;
+    if (events & EPOLLIN)
+        flags |= CURL_CSELECT_IN;
+    if (events & EPOLLOUT)
+        flags |= CURL_CSELECT_OUT;
+    if (events & (EPOLLERR | EPOLLHUP))
+        flags |= CURL_CSELECT_ERR;
+    int stillRunning = 0;
+    curl_multi_socket_action(multi, socket, flags, &stillRunning);
 }
 
 void CurlHttpTransport::Impl::run()
 {
+    epoll_event events[kEventsPerWait];
+    bool rested = true; // the last nap passed with nothing to do
     for (;;) {
-        std::deque<std::unique_ptr<Transfer>> arrived;
+        int waitMs = -1;
         {
             std::lock_guard lock(mutex);
             if (stopping)
                 return;
-            arrived.swap(incoming);
+            workerAwake = false;
+            workerWakes.reset();
+            if (timerDue || !running.empty() || !rested) {
+                const auto now = Clock::now();
+                workerWakes = timerDue ? std::min(*timerDue, now + kLongestNap) : now + kLongestNap;
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*workerWakes - now).count();
+                waitMs = static_cast<int>(std::max<decltype(left)>(left, 0));
+            }
         }
-        for (auto& transfer : arrived)
-            start(std::move(transfer));
+        const int ready = epoll_wait(epoll, events, kEventsPerWait, waitMs);
 
-        int stillRunning = 0;
-        curl_multi_perform(multi, &stillRunning);
-        finishDone();
-        // Sleeps until a socket is ready, a time-out is due or `perform` or
-        // the destructor wakes it.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        std::vector<std::unique_ptr<Transfer>> finished;
+        {
+            std::lock_guard lock(mutex);
+            workerAwake = true;
+            if (stopping)
+                return;
+            for (int i = 0; i < ready; ++i) {
+                if (events[i].data.fd == wakeUp) {
+                    uint64_t count = 0;
+                    [[maybe_unused]] const ssize_t drained = read(wakeUp, &count, sizeof count);
+                    continue;
+                }
+                act(events[i].data.fd, static_cast<int>(events[i].events));
+            }
+            if (timerDue && *timerDue <= Clock::now()) {
+                timerDue.reset();
+                int stillRunning = 0;
+                curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
+            }
+            finished = takeFinished();
+            rested = ready == 0 && running.empty() && !timerDue;
+        }
+        complete(finished);
     }
 }
 

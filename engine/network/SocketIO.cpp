@@ -18,8 +18,11 @@
 // The handshake's key and the accept value the server must answer with.
 #include <boost/beast/websocket/detail/hybi13.hpp>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -47,15 +50,18 @@ constexpr const char* kTarget = "/socket.io/?EIO=4&transport=websocket";
 constexpr auto kCloseWait = std::chrono::seconds(2);
 // One read takes up to this much; a larger frame grows the buffer.
 constexpr size_t kReadChunk = 64 * 1024;
-// Long enough to gather a few dozen events of a burst, short next to a frame
-// of the engine.
-constexpr auto kBurstPause = std::chrono::microseconds(200);
+// Long enough to gather a hundred events or more of a burst in one read, so
+// the wake-ups, reads and acknowledgements of a burst cost little per event;
+// short next to a frame of the engine, which sees the reports only once a
+// frame anyway.
+constexpr auto kBurstPause = std::chrono::microseconds(1000);
 // A read this large held several events.
 constexpr size_t kBurstBytes = 256;
 // While a read waits out a pause, the socket's low-water mark keeps each
 // packet of the burst from waking the thread only to be left unread; a pause
-// gathers far less than this.
-constexpr int kBurstLowWater = 8 * 1024;
+// gathers less than this even from a fast server (and the kernel keeps the
+// mark below half the receive buffer).
+constexpr int kBurstLowWater = 32 * 1024;
 
 // The one network thread, started with the first connection and joined by
 // `SocketIO::stopNetworkThread` (or at exit). Sessions it still holds then are
@@ -199,6 +205,13 @@ public:
     asio::any_io_executor executor() { return m_socket.get_executor(); }
 
     void start();
+    // Any thread: writes the event at once when nothing is queued ahead of
+    // it, sparing the round through the network thread; false when it must
+    // go that way (`queueSend`).
+    bool trySendNow(std::string_view packet);
+    // Any thread: hands the event to the network thread, which sends it in
+    // turn (`send`).
+    void queueSend(std::string packet);
     // An event frame from `emit`. Held back until the namespace is connected.
     void send(std::string packet);
     // `disconnect`: leave the namespace, drain the queue, close.
@@ -234,6 +247,7 @@ private:
     void writeNext();
     void onWritten(const beast::error_code& error);
 
+    void allowDirectSends(bool allowed);
     void finish(Report report, std::string message = {}, Teardown teardown = Teardown::Now);
     void shutSocket();
     void report(Report report, std::string name = {}, std::string data = {});
@@ -260,10 +274,18 @@ private:
     bool m_paceNextRead = false;
     bool m_lowWaterRaised = false;
 
+    // Guards what the sending side shares with the threads that emit: the
+    // queue, the write in flight, the masks, and whether a frame may go
+    // straight to the socket.
+    std::mutex m_writeMutex;
     std::mt19937 m_random; // the masks only stop proxies from reading our frames as requests
     std::string m_outgoing; // framed, waiting for the write in flight
-    std::string m_writing;  // the write in flight
+    std::string m_writing;  // the write in flight; the network thread's alone
     bool m_writeInFlight = false;
+    // Open, not closing, and the socket is this descriptor.
+    bool m_directSends = false;
+    int m_directSocket = -1;
+    size_t m_queuedSends = 0; // events on their way through the network thread
     std::vector<std::string> m_heldEmits;
 
     std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
@@ -592,7 +614,10 @@ bool Session::onControl(ws::Opcode opcode, std::string_view payload)
             finish(Report::Close); // the answer to ours
         } else {
             // Echo the server's status code, as the protocol suggests.
-            m_outgoing.clear();
+            {
+                std::lock_guard lock(m_writeMutex);
+                m_outgoing.clear();
+            }
             sendClose(payload.substr(0, 2));
             finish(Report::Close, {}, Teardown::AfterCloseAnswer);
         }
@@ -658,6 +683,7 @@ void Session::handleSocketIOPacket(std::string_view packet)
         for (const std::string& packetText : m_heldEmits)
             queuePacket(packetText);
         m_heldEmits.clear();
+        allowDirectSends(true);
         return;
     case '1':
         if (defaultNamespace)
@@ -702,11 +728,60 @@ void Session::send(std::string packet)
     queuePacket(packet);
 }
 
+bool Session::trySendNow(std::string_view packet)
+{
+    std::lock_guard lock(m_writeMutex);
+    if (!m_directSends || m_queuedSends > 0 || m_writeInFlight || !m_outgoing.empty())
+        return false;
+    std::string frame;
+    ws::appendClientFrame(frame, ws::Opcode::Text, packet, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+    const ssize_t sent = ::send(m_directSocket, frame.data(), frame.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent == static_cast<ssize_t>(frame.size()))
+        return true;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        return false; // the network thread's write meets the error and reports it
+    // The socket's buffer is full: the rest waits in the queue, ahead of
+    // anything emitted later, for the network thread to write.
+    m_outgoing.assign(frame, sent > 0 ? static_cast<size_t>(sent) : 0);
+    ++m_queuedSends;
+    asio::post(executor(), [self = shared_from_this()] {
+        {
+            std::lock_guard lock(self->m_writeMutex);
+            --self->m_queuedSends;
+        }
+        self->writeNext();
+    });
+    return true;
+}
+
+void Session::queueSend(std::string packet)
+{
+    {
+        std::lock_guard lock(m_writeMutex);
+        ++m_queuedSends;
+    }
+    asio::post(executor(), [self = shared_from_this(), packet = std::move(packet)]() mutable {
+        {
+            std::lock_guard lock(self->m_writeMutex);
+            --self->m_queuedSends;
+        }
+        self->send(std::move(packet));
+    });
+}
+
+void Session::allowDirectSends(bool allowed)
+{
+    std::lock_guard lock(m_writeMutex);
+    m_directSends = allowed && m_socket.is_open();
+    m_directSocket = m_directSends ? m_socket.native_handle() : -1;
+}
+
 void Session::close()
 {
     if (m_phase == Phase::Done || m_closeRequested)
         return;
     m_closeRequested = true;
+    allowDirectSends(false);
     m_heldEmits.clear();
     switch (m_phase) {
     case Phase::Resolving:
@@ -739,7 +814,10 @@ void Session::queueFrame(ws::Opcode opcode, std::string_view payload)
 {
     if (m_phase == Phase::Done || m_closeSent)
         return;
-    ws::appendClientFrame(m_outgoing, opcode, payload, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+    {
+        std::lock_guard lock(m_writeMutex);
+        ws::appendClientFrame(m_outgoing, opcode, payload, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+    }
     writeNext();
 }
 
@@ -747,7 +825,11 @@ void Session::sendClose(std::string_view payload)
 {
     if (m_closeSent)
         return;
-    ws::appendClientFrame(m_outgoing, ws::Opcode::Close, payload, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_directSends = false; // nothing may follow the close frame
+        ws::appendClientFrame(m_outgoing, ws::Opcode::Close, payload, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+    }
     m_closeSent = true;
     writeNext();
 }
@@ -756,11 +838,14 @@ void Session::sendClose(std::string_view payload)
 // out together in the next write, in order.
 void Session::writeNext()
 {
-    if (m_writeInFlight || m_outgoing.empty() || !m_socket.is_open())
-        return;
-    m_writing.swap(m_outgoing);
-    m_outgoing.clear();
-    m_writeInFlight = true;
+    {
+        std::lock_guard lock(m_writeMutex);
+        if (m_writeInFlight || m_outgoing.empty() || !m_socket.is_open())
+            return;
+        m_writing.swap(m_outgoing);
+        m_outgoing.clear();
+        m_writeInFlight = true;
+    }
     asio::async_write(m_socket, asio::buffer(m_writing), [self = shared_from_this()](const beast::error_code& error, size_t) {
         self->onWritten(error);
     });
@@ -768,11 +853,16 @@ void Session::writeNext()
 
 void Session::onWritten(const beast::error_code& error)
 {
-    m_writeInFlight = false;
+    bool drained = false;
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_writeInFlight = false;
+        drained = m_outgoing.empty();
+    }
     m_writing.clear();
     if (m_phase == Phase::Done) {
         // Only our answer to the server's close was still going out.
-        if (error || m_outgoing.empty())
+        if (error || drained)
             shutSocket();
         else
             writeNext();
@@ -793,6 +883,7 @@ void Session::finish(Report kind, std::string message, Teardown teardown)
     if (m_phase == Phase::Done)
         return;
     m_phase = Phase::Done;
+    allowDirectSends(false);
     // Once we asked to close, whatever ends the connection (a close
     // handshake the server never answers, a time-out) is that close.
     if (m_closeRequested && kind == Report::Error) {
@@ -822,9 +913,13 @@ void Session::finish(Report kind, std::string message, Teardown teardown)
 // Outstanding operations end with an error and find the session done.
 void Session::shutSocket()
 {
-    m_outgoing.clear();
     m_closeTimer.cancel();
     m_pause.cancel();
+    // Under the lock: no direct send may meet the descriptor closed, or
+    // reused by then.
+    std::lock_guard lock(m_writeMutex);
+    m_directSends = false;
+    m_outgoing.clear();
     beast::error_code ignored;
     m_socket.shutdown(tcp::socket::shutdown_both, ignored);
     m_socket.close(ignored);
@@ -849,9 +944,9 @@ void SIOClient::emit(const std::string& name, const std::string& payloadText)
     auto session = m_session.lock();
     if (m_finished || !session)
         return;
-    asio::post(session->executor(), [session, frame = sio::encodeEvent(name, payloadText)]() mutable {
-        session->send(std::move(frame));
-    });
+    std::string packet = sio::encodeEvent(name, payloadText);
+    if (!session->trySendNow(packet))
+        session->queueSend(std::move(packet));
 }
 
 void SIOClient::disconnect()

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -25,15 +27,35 @@ int mixerVolume(float volume)
     return std::clamp(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
 }
 
+bool openDevice()
+{
+    return Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+}
+
 bool openMixer()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!openDevice()) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
+}
+
+// What the device plays: decoded effects are in this format.
+struct DeviceFormat {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    bool operator==(const DeviceFormat&) const = default;
+};
+
+DeviceFormat currentFormat()
+{
+    DeviceFormat spec;
+    Mix_QuerySpec(&spec.frequency, &spec.format, &spec.channels);
+    return spec;
 }
 
 // SDL keeps per-thread data (its error text) that it frees only for threads
@@ -59,9 +81,20 @@ private:
 
 } // namespace
 
+using Clock = std::chrono::steady_clock;
+
 struct SdlAudioBackend::Impl {
     std::thread::id owner = std::this_thread::get_id();
-    bool open = false;
+    // Every call and the closer take this: the closer runs on its own thread.
+    mutable std::mutex mutex;
+    bool open = false;       // a mixer could be opened: the backend is not silent
+    bool deviceOpen = false; // the device is open now
+    DeviceFormat format;     // of the decoded effects
+    std::chrono::milliseconds closeAfterSilence{0};
+    Clock::time_point lastSound;
+    bool stopping = false;
+    std::condition_variable deviceChanged;
+    std::thread closer;
     std::map<std::string, Mix_Chunk*> chunks;
     std::map<std::string, Mix_Music*> music;
     std::string currentMusic;
@@ -81,9 +114,75 @@ struct SdlAudioBackend::Impl {
         return FileUtils::getInstance().fullPathForFilename(path);
     }
 
-    Mix_Chunk* chunk(const std::string& path)
+    // Opens the device again after a silence; false when it cannot be.
+    bool ensureDevice()
     {
         if (!open)
+            return false;
+        lastSound = Clock::now();
+        if (deviceOpen)
+            return true;
+        if (!openDevice()) {
+            reportOnce("the audio device", "cannot reopen");
+            return false;
+        }
+        deviceOpen = true;
+        if (currentFormat() != format) {
+            // Effects decoded for another format would play wrongly.
+            for (auto& [path, sound] : chunks)
+                Mix_FreeChunk(sound);
+            chunks.clear();
+            format = currentFormat();
+        }
+        channelEffect.assign(static_cast<size_t>(Mix_AllocateChannels(static_cast<int>(channelEffect.size()))), 0);
+        Mix_Volume(-1, mixerVolume(effectsVolume));
+        Mix_VolumeMusic(mixerVolume(musicVolume));
+        deviceChanged.notify_all();
+        return true;
+    }
+
+    bool somethingSounds() const { return Mix_Playing(-1) > 0 || Mix_PlayingMusic(); }
+
+    void closeDevice()
+    {
+        // Nothing plays, so only the tracks go: they are cheap to open again,
+        // and a track holds a decoder made for this device.
+        Mix_HaltMusic();
+        for (auto& [path, track] : music)
+            Mix_FreeMusic(track);
+        music.clear();
+        currentMusic.clear();
+        Mix_CloseAudio();
+        deviceOpen = false;
+    }
+
+    // The closer thread: closes the device once nothing has sounded for
+    // `closeAfterSilence`, and sleeps while it is closed.
+    void closeWhenSilent()
+    {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (!deviceOpen) {
+                deviceChanged.wait(lock);
+                continue;
+            }
+            const auto due = lastSound + closeAfterSilence;
+            if (Clock::now() < due) {
+                deviceChanged.wait_until(lock, due);
+                continue;
+            }
+            if (somethingSounds())
+                lastSound = Clock::now();
+            else
+                closeDevice();
+        }
+        lock.unlock();
+        SDL_TLSCleanup();
+    }
+
+    Mix_Chunk* chunk(const std::string& path)
+    {
+        if (!ensureDevice())
             return nullptr;
         const auto found = chunks.find(path);
         if (found != chunks.end())
@@ -110,7 +209,7 @@ struct SdlAudioBackend::Impl {
 
     Mix_Music* track(const std::string& path)
     {
-        if (!open)
+        if (!ensureDevice())
             return nullptr;
         const auto found = music.find(path);
         if (found != music.end())
@@ -156,7 +255,7 @@ struct SdlAudioBackend::Impl {
     }
 };
 
-SdlAudioBackend::SdlAudioBackend()
+SdlAudioBackend::SdlAudioBackend(std::chrono::milliseconds closeAfterSilence)
     : m_impl(std::make_unique<Impl>())
 {
     bool open = openMixer();
@@ -173,20 +272,34 @@ SdlAudioBackend::SdlAudioBackend()
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     m_impl->open = true;
+    m_impl->deviceOpen = true;
+    m_impl->format = currentFormat();
     m_impl->channelEffect.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannelCount)), 0);
+    m_impl->closeAfterSilence = closeAfterSilence;
+    m_impl->lastSound = Clock::now();
+    m_impl->closer = std::thread([impl = m_impl.get()] { impl->closeWhenSilent(); });
 }
 
 SdlAudioBackend::~SdlAudioBackend()
 {
     if (!m_impl->open)
         return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->stopping = true;
+    }
+    m_impl->deviceChanged.notify_all();
+    m_impl->closer.join();
+    if (m_impl->deviceOpen) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     for (auto& [path, sound] : m_impl->chunks)
         Mix_FreeChunk(sound);
     for (auto& [path, track] : m_impl->music)
         Mix_FreeMusic(track);
-    Mix_CloseAudio();
+    if (m_impl->deviceOpen)
+        Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // The last part of SDL to go shuts SDL down, which also frees what it
@@ -200,14 +313,22 @@ bool SdlAudioBackend::isOpen() const
     return m_impl->open;
 }
 
+bool SdlAudioBackend::isDeviceOpen() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->deviceOpen;
+}
+
 bool SdlAudioBackend::isEffectPlaying(unsigned id) const
 {
-    return m_impl->open && m_impl->channelOf(id) >= 0;
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->deviceOpen && m_impl->channelOf(id) >= 0;
 }
 
 void SdlAudioBackend::playEffect(unsigned id, const std::string& path, bool loop, const EffectParams& params)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
+    std::lock_guard lock(m_impl->mutex);
     Mix_Chunk* sound = m_impl->chunk(path);
     if (!sound)
         return;
@@ -226,7 +347,8 @@ void SdlAudioBackend::playEffect(unsigned id, const std::string& path, bool loop
 void SdlAudioBackend::stopEffect(unsigned id)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
-    if (!m_impl->open)
+    std::lock_guard lock(m_impl->mutex);
+    if (!m_impl->deviceOpen)
         return;
     const int channel = m_impl->channelOf(id);
     if (channel >= 0)
@@ -236,33 +358,38 @@ void SdlAudioBackend::stopEffect(unsigned id)
 void SdlAudioBackend::stopAllEffects()
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
-    if (m_impl->open)
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->deviceOpen)
         Mix_HaltChannel(-1);
 }
 
 void SdlAudioBackend::pauseAllEffects()
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
-    if (m_impl->open)
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->deviceOpen)
         Mix_Pause(-1);
 }
 
 void SdlAudioBackend::resumeAllEffects()
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
-    if (m_impl->open)
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->deviceOpen)
         Mix_Resume(-1);
 }
 
 void SdlAudioBackend::preloadEffect(const std::string& path)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
+    std::lock_guard lock(m_impl->mutex);
     m_impl->chunk(path);
 }
 
 void SdlAudioBackend::unloadEffect(const std::string& path)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
+    std::lock_guard lock(m_impl->mutex);
     const auto found = m_impl->chunks.find(path);
     if (found == m_impl->chunks.end())
         return;
@@ -274,20 +401,23 @@ void SdlAudioBackend::unloadEffect(const std::string& path)
 void SdlAudioBackend::setEffectsVolume(float volume)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
+    std::lock_guard lock(m_impl->mutex);
     m_impl->effectsVolume = volume;
-    if (m_impl->open)
+    if (m_impl->deviceOpen)
         Mix_Volume(-1, mixerVolume(volume));
 }
 
 void SdlAudioBackend::preloadMusic(const std::string& path)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
+    std::lock_guard lock(m_impl->mutex);
     m_impl->track(path);
 }
 
 void SdlAudioBackend::playMusic(const std::string& path, bool loop)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
+    std::lock_guard lock(m_impl->mutex);
     Mix_Music* track = m_impl->track(path);
     if (!track)
         return;
@@ -303,7 +433,8 @@ void SdlAudioBackend::playMusic(const std::string& path, bool loop)
 void SdlAudioBackend::stopMusic(MusicData data)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
-    if (!m_impl->open)
+    std::lock_guard lock(m_impl->mutex);
+    if (!m_impl->deviceOpen)
         return;
     Mix_HaltMusic();
     if (data == MusicData::Release && !m_impl->currentMusic.empty())
@@ -314,27 +445,31 @@ void SdlAudioBackend::stopMusic(MusicData data)
 void SdlAudioBackend::pauseMusic()
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
-    if (m_impl->open)
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->deviceOpen)
         Mix_PauseMusic();
 }
 
 void SdlAudioBackend::resumeMusic()
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
-    if (m_impl->open)
+    std::lock_guard lock(m_impl->mutex);
+    if (m_impl->deviceOpen)
         Mix_ResumeMusic();
 }
 
 bool SdlAudioBackend::isMusicPlaying() const
 {
-    return m_impl->open && Mix_PlayingMusic() && !Mix_PausedMusic();
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->deviceOpen && Mix_PlayingMusic() && !Mix_PausedMusic();
 }
 
 void SdlAudioBackend::setMusicVolume(float volume)
 {
     const ForeignThreadCleanup cleanup(m_impl->owner);
+    std::lock_guard lock(m_impl->mutex);
     m_impl->musicVolume = volume;
-    if (m_impl->open)
+    if (m_impl->deviceOpen)
         Mix_VolumeMusic(mixerVolume(volume));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/services/AudioBackend.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,13 +12,22 @@ namespace engine {
 // back to SDL's dummy driver, and failing that stays silent: the game runs
 // the same either way. A sound file that is missing or cannot be decoded is
 // logged once and then ignored.
+//
+// An open device costs a thread that wakes for every buffer it feeds, sound
+// or not. So once nothing has sounded for `closeAfterSilence` (no effect
+// playing or paused, no music playing or paused) the device is closed, and
+// the next sound opens it again. Decoded effects are kept across.
 class SdlAudioBackend : public AudioBackend {
 public:
-    SdlAudioBackend();
+    static constexpr std::chrono::milliseconds kCloseAfterSilence{3000};
+
+    explicit SdlAudioBackend(std::chrono::milliseconds closeAfterSilence = kCloseAfterSilence);
     ~SdlAudioBackend() override;
 
-    // Whether a mixer (a real device or the dummy driver) is open.
+    // Whether a mixer (a real device or the dummy driver) could be opened.
     bool isOpen() const;
+    // Whether the device is open now (false while it rests after a silence).
+    bool isDeviceOpen() const;
     // Whether the effect with that id is still sounding.
     bool isEffectPlaying(unsigned id) const;
 

@@ -19,6 +19,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kSlice = 20ms; // how often a wait looks at m_stopping
 constexpr auto kAwaitLimit = 5s;
 constexpr auto kLinger = 100ms;
+constexpr auto kStall = 500ms;
 
 uint32_t rotl(uint32_t value, int bits)
 {
@@ -377,6 +378,12 @@ void ScriptedWebSocketServer::run()
         case Step::Kind::Linger: {
             const auto deadline = Clock::now() + kLinger;
             while (Clock::now() < deadline && readSome(kSlice)) { }
+            break;
+        }
+        case Step::Kind::Stall: {
+            const auto deadline = Clock::now() + kStall;
+            while (Clock::now() < deadline && !stopping())
+                std::this_thread::sleep_for(kSlice);
             break;
         }
         case Step::Kind::Mark:

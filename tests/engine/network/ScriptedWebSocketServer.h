@@ -22,7 +22,7 @@ namespace nettest {
 class ScriptedWebSocketServer {
 public:
     struct Step {
-        enum class Kind { Send, AwaitFrame, Linger, Mark, Shut };
+        enum class Kind { Send, AwaitFrame, Linger, Stall, Mark, Shut };
         Kind kind;
         std::string text; // Send: the bytes; AwaitFrame: the log line; Mark: the mark
 
@@ -32,6 +32,9 @@ public:
         // Keeps reading for a moment: the client's end would show before
         // whatever comes next.
         static Step linger() { return { Kind::Linger, {} }; }
+        // Reads nothing for a while (half a second), so what the client
+        // writes meanwhile fills the socket.
+        static Step stall() { return { Kind::Stall, {} }; }
         static Step mark(std::string mark) { return { Kind::Mark, "mark " + std::move(mark) }; }
         // Closes the TCP connection without a word.
         static Step shut() { return { Kind::Shut, {} }; }

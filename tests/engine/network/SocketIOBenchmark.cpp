@@ -2,6 +2,10 @@
 // the same socket.io@4 peer: a burst of events received (events per wall
 // second and per CPU second of the receiving process), and the round trip of
 // one event. Ratios above 1 mean ours is better.
+//
+// The round trips are timed in several rounds, ours and theirs taking turns,
+// so that a shared machine's load, which drifts over seconds, falls on both
+// alike; each side's figure is the median of its rounds' medians.
 #include "NodePeer.h"
 #include "RecordingSIODelegate.h"
 
@@ -23,6 +27,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kBurst = 20000;
 constexpr int kRounds = 5;
 constexpr int kPings = 500;
+// Round trips before the measured ones, on both clients: the peer's handler
+// is warm (compiled by V8) whichever client goes first.
+constexpr int kWarmPings = 200;
+constexpr int kRttRounds = 5;
 
 double seconds(const timeval& time)
 {
@@ -105,7 +113,14 @@ struct OurFigures {
     double rttMicros = 0;
 };
 
-std::optional<OurFigures> measureOurs(int port, bool parse)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// `bursts` false: only the round trips are timed (after the warm-up burst).
+std::optional<OurFigures> measureOurs(int port, bool parse, bool bursts)
 {
     CountingDelegate delegate(parse);
     engine::SIOClient* client = engine::SocketIO::connect("http://127.0.0.1:" + std::to_string(port), delegate);
@@ -121,7 +136,7 @@ std::optional<OurFigures> measureOurs(int port, bool parse)
     double wall = 0;
     double cpu = 0;
     double kernel = 0;
-    for (int round = 0; ok && round < kRounds; ++round) {
+    for (int round = 0; ok && bursts && round < kRounds; ++round) {
         const double cpuStart = processCpuSeconds();
         const double kernelStart = processKernelSeconds();
         const auto start = Clock::now();
@@ -131,29 +146,32 @@ std::optional<OurFigures> measureOurs(int port, bool parse)
         kernel += processKernelSeconds() - kernelStart;
     }
     std::vector<double> trips;
-    for (int i = 0; ok && i < kPings; ++i) {
+    for (int i = 0; ok && i < kWarmPings + kPings; ++i) {
         const long target = delegate.replies + 1;
         const auto start = Clock::now();
         client->emit("rtt", std::to_string(i));
         ok = pumpFrames([&] { return delegate.replies >= target || delegate.ended; }, 0us) && !delegate.ended;
-        trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        if (i >= kWarmPings)
+            trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     client->release();
     engine::engineThreadQueue().runPending();
     if (!ok)
         return std::nullopt;
-    std::sort(trips.begin(), trips.end());
-    figures.eventsPerSecond = kBurst * kRounds / wall;
-    figures.eventsPerCpuSecond = kBurst * kRounds / std::max(cpu, 1e-6);
-    figures.kernelShare = kernel / std::max(cpu, 1e-6);
-    figures.rttMicros = trips[trips.size() / 2];
+    if (bursts) {
+        figures.eventsPerSecond = kBurst * kRounds / wall;
+        figures.eventsPerCpuSecond = kBurst * kRounds / std::max(cpu, 1e-6);
+        figures.kernelShare = kernel / std::max(cpu, 1e-6);
+    }
+    figures.rttMicros = median(trips);
     return figures;
 }
 
-std::optional<Json::Value> measureOfficial(int port)
+std::optional<Json::Value> measureOfficial(int port, bool bursts)
 {
-    TestProcess official({ "node", nettest::peerScript("official_bench_client.mjs"), std::to_string(port),
-        std::to_string(kBurst), std::to_string(kRounds), std::to_string(kPings) });
+    TestProcess official({"node", nettest::peerScript("official_bench_client.mjs"), std::to_string(port),
+                          std::to_string(kBurst), std::to_string(bursts ? kRounds : 0), std::to_string(kPings),
+                          std::to_string(kWarmPings)});
     const auto line = official.readLine(120s);
     Json::Value figures;
     if (!line || !Json::Reader().parse(*line, figures))
@@ -170,24 +188,37 @@ void BM_SocketIOOursVersusOfficial(benchmark::State& state)
     }
     const bool parse = state.range(0) != 0;
     for (auto _ : state) {
-        const auto ours = measureOurs(peer.port, parse);
-        const auto official = measureOfficial(peer.port);
+        const auto ours = measureOurs(peer.port, parse, true);
+        const auto official = measureOfficial(peer.port, true);
         if (!ours || !official) {
             state.SkipWithError("a measurement failed");
             return;
         }
+        std::vector<double> ourTrips{ours->rttMicros};
+        std::vector<double> theirTrips{(*official)["rttMicros"].asDouble()};
+        for (int round = 1; round < kRttRounds; ++round) {
+            const auto ourRound = measureOurs(peer.port, parse, false);
+            const auto theirRound = measureOfficial(peer.port, false);
+            if (!ourRound || !theirRound) {
+                state.SkipWithError("a round-trip measurement failed");
+                return;
+            }
+            ourTrips.push_back(ourRound->rttMicros);
+            theirTrips.push_back((*theirRound)["rttMicros"].asDouble());
+        }
         const double theirsPerCpu = (*official)["eventsPerCpuSecond"].asDouble();
         const double theirsPerSecond = (*official)["eventsPerSecond"].asDouble();
-        const double theirsRtt = (*official)["rttMicros"].asDouble();
+        const double theirsRtt = median(theirTrips);
+        const double oursRtt = median(ourTrips);
         state.counters["ours_events_per_cpu_s"] = ours->eventsPerCpuSecond;
         state.counters["official_events_per_cpu_s"] = theirsPerCpu;
         state.counters["cpu_ratio"] = ours->eventsPerCpuSecond / theirsPerCpu;
         state.counters["ours_kernel_cpu_share"] = ours->kernelShare;
         state.counters["ours_events_per_s"] = ours->eventsPerSecond;
         state.counters["official_events_per_s"] = theirsPerSecond;
-        state.counters["ours_rtt_us"] = ours->rttMicros;
+        state.counters["ours_rtt_us"] = oursRtt;
         state.counters["official_rtt_us"] = theirsRtt;
-        state.counters["rtt_ratio"] = theirsRtt / ours->rttMicros;
+        state.counters["rtt_ratio"] = theirsRtt / oursRtt;
         state.SetLabel(parse ? "aim: cpu_ratio >= 2, rtt_ratio >= 1" : "aim: rtt_ratio >= 1");
     }
 }

@@ -223,3 +223,28 @@ TEST(SocketIOSession, AnEventAfterABurstIsNotHeldBack)
     EXPECT_EQ(run.delegate.lines.size(), 2u + 20u + 1u);
     EXPECT_EQ(run.delegate.lines[2 + 19], R"(event b {"i":19,"n":"참가자"})");
 }
+
+// Emits go straight to the socket while nothing waits ahead of them; once a
+// server that is not reading lets the socket fill up, the rest queue on the
+// network thread. Either way they arrive whole and in the order made.
+TEST(SocketIOSession, EmitsKeepTheirOrderWhenTheSocketFillsUp)
+{
+    constexpr int kEmits = 300;
+    const std::string padding(20000, 'x'); // 6 MB in all: far more than the socket holds
+    const auto line = [&](int i) { return "text 42[\"n\",\"" + std::to_string(i) + ":" + padding + "\"]"; };
+    ScriptedRun run(afterOpen({Step::stall(), Step::await(line(kEmits - 1))}));
+    ASSERT_TRUE(pumpUntil([&] { return run.delegate.has("connect") || run.delegate.ended(); }, 5s));
+    for (int i = 0; i < kEmits; ++i)
+        run.client->emit("n", std::to_string(i) + ":" + padding);
+    const auto frames = [&] {
+        std::vector<std::string> texts;
+        for (auto& entry : run.server.log())
+            if (entry.rfind("text 42", 0) == 0)
+                texts.push_back(std::move(entry));
+        return texts;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return frames().size() >= size_t(kEmits); }, 10s));
+    const auto seen = frames();
+    for (int i = 0; i < kEmits; ++i)
+        ASSERT_EQ(seen[i], line(i)) << "emit " << i;
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,80 @@ TEST_F(SdlAudioBackendTest, WorkerPreloadsThroughTheEngineWhilePlaying)
     audio.playBackgroundMusic("sounds/tone.wav", true);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     EXPECT_EQ(audio.recording()->record().preloaded.size(), 100u);
+}
+
+// Waits (a few seconds at most) for the device to be closed after a silence.
+bool deviceRests(const engine::SdlAudioBackend& backend)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (backend.isDeviceOpen() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !backend.isDeviceOpen();
+}
+
+TEST_F(SdlAudioBackendTest, DeviceClosesAfterASilenceAndTheNextSoundOpensIt)
+{
+    engine::SdlAudioBackend backend(std::chrono::milliseconds(20));
+    backend.preloadEffect("sounds/tone.wav");
+    backend.preloadMusic("sounds/tone.wav");
+    ASSERT_TRUE(deviceRests(backend));
+    EXPECT_TRUE(backend.isOpen());
+    EXPECT_FALSE(backend.isEffectPlaying(1));
+
+    // Both kinds of sound bring the device back, preloaded or not.
+    backend.playEffect(1, "sounds/tone.wav", true, {});
+    EXPECT_TRUE(backend.isDeviceOpen());
+    EXPECT_TRUE(backend.isEffectPlaying(1));
+    backend.stopAllEffects();
+    ASSERT_TRUE(deviceRests(backend));
+    backend.playMusic("sounds/tone.wav", true);
+    EXPECT_TRUE(backend.isMusicPlaying());
+    backend.stopMusic(engine::MusicData::Keep);
+    ASSERT_TRUE(deviceRests(backend));
+    backend.setEffectsVolume(0.5f);
+    backend.pauseAllEffects();
+    backend.stopEffect(1);
+    EXPECT_FALSE(backend.isDeviceOpen()); // calls that play nothing leave it resting
+}
+
+TEST_F(SdlAudioBackendTest, DeviceStaysOpenWhileAnythingSoundsOrWaitsPaused)
+{
+    engine::SdlAudioBackend backend(std::chrono::milliseconds(20));
+    struct Case {
+        const char* what;
+        void (*start)(engine::SdlAudioBackend&);
+        bool (*sounding)(const engine::SdlAudioBackend&);
+    };
+    const Case cases[] = {
+        {"looping effect", [](engine::SdlAudioBackend& b) { b.playEffect(1, "sounds/tone.wav", true, {}); },
+         [](const engine::SdlAudioBackend& b) { return b.isEffectPlaying(1); }},
+        {"paused effect",
+         [](engine::SdlAudioBackend& b) {
+             b.playEffect(2, "sounds/tone.wav", true, {});
+             b.pauseAllEffects();
+         },
+         [](const engine::SdlAudioBackend& b) { return b.isEffectPlaying(2); }},
+        {"looping music", [](engine::SdlAudioBackend& b) { b.playMusic("sounds/tone.wav", true); },
+         [](const engine::SdlAudioBackend& b) { return b.isMusicPlaying(); }},
+        {"paused music",
+         [](engine::SdlAudioBackend& b) {
+             b.playMusic("sounds/tone.wav", true);
+             b.pauseMusic();
+         },
+         [](const engine::SdlAudioBackend& b) { return !b.isMusicPlaying(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start(backend);
+        // Many times the silence the device waits for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(backend.isDeviceOpen());
+        EXPECT_TRUE(c.sounding(backend));
+        backend.resumeAllEffects();
+        backend.resumeMusic();
+        backend.stopAllEffects();
+        backend.stopMusic(engine::MusicData::Keep);
+    }
 }
 
 #ifdef BRIGHTLEAF_ASSET_DIR

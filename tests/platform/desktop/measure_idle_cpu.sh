@@ -15,6 +15,9 @@ game="$build/platform/brightleaf"
 # for its caret's blink, twice a second.
 aim_cpu=0.002
 aim_caret_frames=3
+# After the screen settles: longer than the sound device stays open after the
+# last sound, so the figure is the idle state's.
+settle_seconds=4
 for tool in Xvfb; do
     command -v "$tool" >/dev/null || { echo "measure: $tool is not installed" >&2; exit 0; }
 done
@@ -40,10 +43,30 @@ exec 4>&-
 for _ in $(seq 1 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 display=":$(head -n1 "$work/display")"
 
-# Nanoseconds on a CPU of every thread of the process, from the scheduler's
-# own accounting (far finer than the clock ticks of /proc/PID/stat).
-cpu_ns() {
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ total += $1 } END { printf "%d\n", total }'
+# "THREAD NANOSECONDS" for every thread of the process: time on a CPU from
+# the scheduler's own accounting (far finer than the clock ticks of
+# /proc/PID/stat).
+cpu_by_thread() {
+    local stat tid
+    for stat in /proc/"$1"/task/*/schedstat; do
+        tid=${stat%/schedstat}
+        tid=${tid##*/}
+        read -r ns _ <"$stat" 2>/dev/null && echo "$tid $ns"
+    done
+}
+
+# Nanoseconds the process spent between two snapshots, thread by thread: a
+# thread that began in between counts whole. One that ended in between (the
+# sound device's, when it closes) would take its share with it, so that is
+# reported rather than counted as a saving.
+cpu_ns_between() {
+    awk 'NR == FNR { before[$1] = $2; next }
+         { total += $2 - ($1 in before ? before[$1] : 0); seen[$1] = 1 }
+         END {
+             for (tid in before) if (!(tid in seen)) gone++
+             if (gone) printf "measure: %d thread(s) ended during the measurement\n", gone > "/dev/stderr"
+             printf "%d\n", total
+         }' "$1" "$2"
 }
 
 # Nanoseconds on a CPU of the engine thread (the process's main thread) alone.
@@ -86,16 +109,17 @@ measure() {
     exec 5<>"/dev/tcp/127.0.0.1/$port"
     request '{"id":1,"cmd":"waitFor","until":{"idle":true},"timeout":30}'
     [[ -n "$action" ]] && request "$action"
-    sleep 1
-    local cpu_before engine_before frames_before cpu_after engine_after frames_after
+    # The sound device rests once nothing has sounded for a few seconds.
+    sleep "$settle_seconds"
+    local engine_before frames_before engine_after frames_after
     frames_before=$(frames)
-    cpu_before=$(cpu_ns "$game_pid")
+    cpu_by_thread "$game_pid" >"$work/cpu-before"
     engine_before=$(engine_ns "$game_pid")
     sleep "$seconds"
-    cpu_after=$(cpu_ns "$game_pid")
+    cpu_by_thread "$game_pid" >"$work/cpu-after"
     engine_after=$(engine_ns "$game_pid")
     frames_after=$(frames)
-    awk -v ns=$((cpu_after - cpu_before)) -v engine=$((engine_after - engine_before)) \
+    awk -v ns="$(cpu_ns_between "$work/cpu-before" "$work/cpu-after")" -v engine=$((engine_after - engine_before)) \
         -v f=$((frames_after - frames_before)) -v s="$seconds" -v label="$label" -v aim="$aim" \
         -v aim_cpu="$aim_cpu" -v aim_frames="$aim_caret_frames" 'BEGIN {
             cpu = ns / 1e9 / s; rate = f / s

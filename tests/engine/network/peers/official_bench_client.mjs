@@ -1,15 +1,17 @@
 // The official socket.io-client@4 measured the same way as ours: ROUNDS
-// bursts of COUNT events, then PINGS single round trips. Prints one JSON line
-// with events per wall second, events per CPU second of this process, and
-// the median round trip in microseconds.
+// bursts of COUNT events, then WARM unmeasured and PINGS measured single
+// round trips. Prints one JSON line with events per wall second, events per
+// CPU second of this process, and the median round trip in microseconds.
 //
-//   node official_bench_client.mjs PORT COUNT ROUNDS PINGS
+// With ROUNDS 0 only the round trips are timed (after the warm-up burst).
+//
+//   node official_bench_client.mjs PORT COUNT ROUNDS PINGS [WARM]
 import { createRequire } from "node:module";
 
 const require = createRequire(new URL("../../../../server/package.json", import.meta.url));
 const { io } = require("socket.io-client");
 
-const [port, count, rounds, pings] = process.argv.slice(2).map(Number);
+const [port, count, rounds, pings, warm = 0] = process.argv.slice(2).map(Number);
 const socket = io(`http://127.0.0.1:${port}`, { transports: ["websocket"], reconnection: false });
 
 function burst() {
@@ -45,6 +47,8 @@ socket.on("connect", async () => {
         const used = process.cpuUsage(cpu);
         cpuMicros += used.user + used.system;
     }
+    for (let i = 0; i < warm; ++i)
+        await roundTrip(i);
     const trips = [];
     for (let i = 0; i < pings; ++i) {
         const start = process.hrtime.bigint();
