@@ -4,6 +4,7 @@
 #   make bench  build optimised and run the benchmarks
 #   make test-tsan  the tests with worker threads under ThreadSanitizer (CI runs it after make test)
 #   make tidy   clang-tidy over the engine, the game and the platform
+#   make format lay out the C++ sources with .clang-format (the test style.clang_format checks it)
 #   make fuzz   build the libFuzzer targets (clang) and run each for FUZZ_SECONDS
 
 JOBS ?= $(shell nproc)
@@ -17,7 +18,7 @@ TSAN_TARGETS := engine_base_tests engine_services_tests engine_audio_sdl_tests e
 	engine_network_socketio_tests engine_context_tests game_net_exchange_test game_net_frame_test game_multi_socketio_tests \
 	game_image_down_tests
 
-.PHONY: play test bench fuzz setup build-dev build-asan build-tsan build-release build-fuzz test-cpp test-asan test-tsan test-server test-fuzz tidy clean
+.PHONY: play test bench fuzz setup build-dev build-asan build-tsan build-release build-fuzz test-cpp test-asan test-tsan test-server test-fuzz tidy format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -78,6 +79,9 @@ play: build-release
 
 tidy: build-dev
 	run-clang-tidy -quiet -p build/dev -j $(JOBS) '^$(CURDIR)/(engine|Classes|platform)/.*\.cpp$$'
+
+format: setup
+	bash scripts/format.sh
 
 clean:
 	rm -rf build

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake ccache pkg-config git
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format-16
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libjsoncpp-dev libcurl4-openssl-dev libcurl3-gnutls libboost-dev
     libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-nanum

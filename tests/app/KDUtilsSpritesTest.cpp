@@ -123,10 +123,13 @@ TEST_F(KDUtilsSpritesTest, IntersectsSpriteShrinksEachBoxAboutItsCentre)
     };
     // Both sprites are 10 x 10: half sizes are 10 / factor.
     const Case cases[] = {
+        // A table laid out by hand, its comments beside their rows.
+        // clang-format off
         {10, 2, 2, true},  {10.5f, 2, 2, false}, // factor 2 keeps the boxes: touching counts
         {5, 4, 4, true},   {5.5f, 4, 4, false},  // factor 4 halves them
         {7.5f, 2, 4, true}, {8, 2, 4, false},    // each box by its own factor
         {20, 1, 1, true},  {0, 0, 2, false},     {0, -2, 2, false}, {0, 2, NAN, false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "gap " << c.gap << " factors " << c.fa << ", " << c.fb);

@@ -21,10 +21,13 @@ struct Where {
     bool refreshed;
 };
 const Where kWhere[] = {
+    // A table laid out by hand, its comments beside their rows.
+    // clang-format off
     {2001, 2001, true}, {2001, 2002, true}, {2001, 2003, true}, {2001, 2004, false},
     {3001, 3001, true}, {3001, 3002, true}, {3001, 3003, true}, {3001, 3004, true},
     {3001, 3005, false}, {3001, 3006, false},
     {2001, 1001, false}, // the main menu's code: nothing is refreshed
+    // clang-format on
 };
 
 TEST_F(CoinCreditsTest, AnOfferCreditAlertsAndRefreshesTheLabelOfTheScreenShowing)

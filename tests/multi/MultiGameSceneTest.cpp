@@ -135,10 +135,13 @@ TEST_F(RaceSceneTest, SlotsAreSpacedEightForSevenLettersTenOtherwiseAndOneLetter
         float step;
     };
     const std::vector<Case> cases{
+        // A table laid out by hand, its comments beside their rows.
+        // clang-format off
         {0, 2, 1, 313, 0},  // centred on W/2: 360 - 94/2
         {0, 1, 2, 261, 104}, {0, 0, 3, 209, 104}, {1, 0, 4, 157, 104},
         {1, 1, 5, 105, 104}, {0, 3, 6, 53, 104},
         {0, 4, 7, 7, 102},  // the one length with gaps of 8
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(raceQuestion(c.record, c.index).answer);

@@ -189,6 +189,8 @@ TEST_F(LoginLayerTest, TheLocalRulesRefuseWithOneToastAndSendNothing)
         std::string name;
         const char* toast; // null: the name passes and is sent
     } cases[] = {
+        // A table laid out by hand, its comments beside their rows.
+        // clang-format off
         {"", kEmpty},
         {"홍 길동", kBlank},
         {"홍\t길동", kBlank},
@@ -210,6 +212,7 @@ TEST_F(LoginLayerTest, TheLocalRulesRefuseWithOneToastAndSendNothing)
         {"개새끼야", kSwear},
         {"ㅅㅂ", nullptr}, // compatibility letters match only the listed pairs
         {"ㅆㅣ", kSwear},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -316,7 +316,8 @@ TEST_F(MainSceneTest, AFingerThatStraysMoreThanThirtyPointsIsAScroll)
         {-30, 0, true},
         {15, 0, true},
         {30, 30, true},
-        {31, 0, false}, // sideways the strip takes the touch for a drag
+        // sideways the strip takes the touch for a drag
+        {31, 0, false},
         {-31, 0, false},
     };
     fillApps(1, 1);

@@ -22,12 +22,15 @@ struct ShortInterval {
 TEST_F(SchedulerTest, TimerShorterThanAFrameCatchesUpOncePerElapsedInterval)
 {
     const ShortInterval cases[] = {
+        // A table laid out by hand, its comments beside their rows.
+        // clang-format off
         {0.01f, 1, 1},  // 16.7 ms: one whole interval, 6.7 ms carried
         {0.01f, 2, 3},  // 33.3 ms: the carried time makes a third
         {0.01f, 60, 100},
         {0.005f, 1, 3},
         {0.1f, 6, 1},   // longer than a frame: fires in the frame it falls due
         {0.1f, 5, 0},
+        // clang-format on
     };
     for (const ShortInterval& c : cases) {
         SCOPED_TRACE(testing::Message() << c.interval << " s over " << c.frames << " frames");

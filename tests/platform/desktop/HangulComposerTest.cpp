@@ -68,6 +68,8 @@ TEST(HangulComposerTest, BackspaceTakesOneJamoOfTheSyllableThenWholeCharacters)
         const char* composing;
     };
     const Case cases[] = {
+        // A table laid out by hand, its comments beside their rows.
+        // clang-format off
         {"ekfr<", "", "달"},      // the second part of a compound final
         {"ekfr<<", "", "다"},
         {"ekfr<<<", "", "ㄷ"},
@@ -77,6 +79,7 @@ TEST(HangulComposerTest, BackspaceTakesOneJamoOfTheSyllableThenWholeCharacters)
         {"rkrk<", "가", "ㄱ"},    // a split syllable: the moved consonant stays
         {"rkrk<<", "가", ""},
         {"rkrk<<<", "", ""},      // then whole characters
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
