@@ -13,7 +13,7 @@
 #include "platform/headless/WidgetGallery.h"
 
 GameLauncher::GameLauncher(const LaunchOptions& options)
-    : m_engine({ options.assetRoot, options.dataDir, nullptr })
+    : m_engine({options.assetRoot, options.dataDir, nullptr})
 {
     installSystemFonts();
     const engine::FileUtils& files = engine::FileUtils::getInstance();

@@ -10,11 +10,24 @@ namespace {
 std::atomic<JavaActivity*> s_activity{nullptr};
 
 constexpr std::array kMethods{
-    kAndroid_M_Authority, kAndroidInit,     kGetMemberID,       kGetVersion,
-    kGetPackageName,      kShowAlertDialog, kAppExit,           kShowAndroidMarket,
-    kShowAndroidMarketLinkUrl, kShowNoticeWeb, kShowAdBanner,   kAdmobInterstitialLoad,
-    kShowFullBanner,      kShowOffer,       kOfferWallPointCheck, kShowInApp,
-    kInstallCheck,        kInstallAppStart,
+    kAndroid_M_Authority,
+    kAndroidInit,
+    kGetMemberID,
+    kGetVersion,
+    kGetPackageName,
+    kShowAlertDialog,
+    kAppExit,
+    kShowAndroidMarket,
+    kShowAndroidMarketLinkUrl,
+    kShowNoticeWeb,
+    kShowAdBanner,
+    kAdmobInterstitialLoad,
+    kShowFullBanner,
+    kShowOffer,
+    kOfferWallPointCheck,
+    kShowInApp,
+    kInstallCheck,
+    kInstallAppStart,
 };
 
 } // namespace

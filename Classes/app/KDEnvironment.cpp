@@ -60,12 +60,30 @@ void KDEnvironment::onKDEnvironmentIOSAlertCancel(int tag)
         m_alertDelegate->onKDEnvironmentAlertCancel(tag);
 }
 
-bool KDEnvironment::getIsShowFail() { return m_isShowFail; }
-void KDEnvironment::setIsShowFail(bool value) { m_isShowFail = value; }
-bool KDEnvironment::getIsBGM() { return m_isBGM; }
-void KDEnvironment::setIsBGM(bool value) { m_isBGM = value; }
-int KDEnvironment::getCurSceneScreen() { return m_curSceneScreen; }
-void KDEnvironment::setCurSceneScreen(int code) { m_curSceneScreen = code; }
+bool KDEnvironment::getIsShowFail()
+{
+    return m_isShowFail;
+}
+void KDEnvironment::setIsShowFail(bool value)
+{
+    m_isShowFail = value;
+}
+bool KDEnvironment::getIsBGM()
+{
+    return m_isBGM;
+}
+void KDEnvironment::setIsBGM(bool value)
+{
+    m_isBGM = value;
+}
+int KDEnvironment::getCurSceneScreen()
+{
+    return m_curSceneScreen;
+}
+void KDEnvironment::setCurSceneScreen(int code)
+{
+    m_curSceneScreen = code;
+}
 
 std::string KDEnvironment::getMemberID()
 {
@@ -122,11 +140,10 @@ void KDEnvironment::soundPreload()
 {
     KDUtils::stopBackgroundMusic();
     KDUtils::stopAllEffects();
-    for (const char* effect : {"sounds/sound_btn_click_game.wav", "sounds/sound_btn_click.mp3",
-                               "sounds/sound_result_f.mp3", "sounds/sound_result_s.mp3",
-                               "sounds/sound_type3_fail.mp3", "sounds/sound_type3_success.wav",
-                               "sounds/sound_answer.mp3", "sounds/sound_invite_receive.mp3",
-                               "sounds/sound_game_result.mp3"})
+    for (const char* effect :
+         {"sounds/sound_btn_click_game.wav", "sounds/sound_btn_click.mp3", "sounds/sound_result_f.mp3",
+          "sounds/sound_result_s.mp3", "sounds/sound_type3_fail.mp3", "sounds/sound_type3_success.wav",
+          "sounds/sound_answer.mp3", "sounds/sound_invite_receive.mp3", "sounds/sound_game_result.mp3"})
         KDUtils::preloadEffect(effect);
     KDUtils::preloadBackgroundMusic("sounds/sound_game_matching.mp3");
 }

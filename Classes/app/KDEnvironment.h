@@ -36,8 +36,8 @@ public:
 
     // Opens a native dialog; its answer goes to `delegate` (not owned, may be
     // null). Each call replaces the delegate of the dialog before.
-    void showAlertView(const char* title, const char* message, const char* confirmText,
-                       const char* cancelText, int tag, KDEnvironmentAlertDelegate* delegate);
+    void showAlertView(const char* title, const char* message, const char* confirmText, const char* cancelText, int tag,
+                       KDEnvironmentAlertDelegate* delegate);
     // Forgets `delegate` if it is the one waiting for an answer.
     void clearAlertDelegate(KDEnvironmentAlertDelegate* delegate);
     KDEnvironmentAlertDelegate* alertDelegate() const { return m_alertDelegate; }

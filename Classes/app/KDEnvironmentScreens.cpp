@@ -35,12 +35,10 @@ struct WaitRow {
 };
 
 constexpr WaitRow kWaitRows[] = {
-    {1001, 1001, nullptr},
-    {2001, 2001, nullptr}, {2002, 2001, "OfferLayer"}, {2003, 2001, "InAppLayer"},
-    {3001, 3001, nullptr}, {3003, 3001, "OfferLayer"}, {3004, 3001, "InAppLayer"},
-    {4001, 4001, nullptr},
-    {6001, 6001, nullptr}, {6002, 6001, "OfferLayer"}, {6003, 6001, "InAppLayer"},
-    {7001, 7001, nullptr}, {7002, 7001, "OfferLayer"}, {7003, 7001, "InAppLayer"},
+    {1001, 1001, nullptr},      {2001, 2001, nullptr},      {2002, 2001, "OfferLayer"}, {2003, 2001, "InAppLayer"},
+    {3001, 3001, nullptr},      {3003, 3001, "OfferLayer"}, {3004, 3001, "InAppLayer"}, {4001, 4001, nullptr},
+    {6001, 6001, nullptr},      {6002, 6001, "OfferLayer"}, {6003, 6001, "InAppLayer"}, {7001, 7001, nullptr},
+    {7002, 7001, "OfferLayer"}, {7003, 7001, "InAppLayer"},
 };
 
 const WaitRow* waitRowFor(int code)
@@ -200,14 +198,30 @@ void KDEnvironment::backPressed()
 
     // The coin layers close as their close buttons would, also over the
     // waiting room and the multiplayer game.
-    case 2002: closeOfferLayerOn(kTagStageScene); return;
-    case 3003: closeOfferLayerOn(kTagGameScene); return;
-    case 6002: closeOfferLayerOn(kTagMultiWaitingScene); return;
-    case 7002: closeOfferLayerOn(kTagMultiGameScene); return;
-    case 2003: closeShopOn(kTagStageScene); return;
-    case 3004: closeShopOn(kTagGameScene); return;
-    case 6003: closeShopOn(kTagMultiWaitingScene); return;
-    case 7003: closeShopOn(kTagMultiGameScene); return;
+    case 2002:
+        closeOfferLayerOn(kTagStageScene);
+        return;
+    case 3003:
+        closeOfferLayerOn(kTagGameScene);
+        return;
+    case 6002:
+        closeOfferLayerOn(kTagMultiWaitingScene);
+        return;
+    case 7002:
+        closeOfferLayerOn(kTagMultiGameScene);
+        return;
+    case 2003:
+        closeShopOn(kTagStageScene);
+        return;
+    case 3004:
+        closeShopOn(kTagGameScene);
+        return;
+    case 6003:
+        closeShopOn(kTagMultiWaitingScene);
+        return;
+    case 7003:
+        closeShopOn(kTagMultiGameScene);
+        return;
 
     default:
         return;
@@ -218,11 +232,20 @@ void KDEnvironment::installCheckCoinUpdate()
 {
     int layerTag = 0;
     switch (m_curSceneScreen) {
-    case 2004: layerTag = 2001; break;
-    case 3006: layerTag = 3001; break;
-    case 6007: layerTag = 6001; break;
-    case 7007: layerTag = 7001; break;
-    default: return;
+    case 2004:
+        layerTag = 2001;
+        break;
+    case 3006:
+        layerTag = 3001;
+        break;
+    case 6007:
+        layerTag = 6001;
+        break;
+    case 7007:
+        layerTag = 7001;
+        break;
+    default:
+        return;
     }
     // The house offerwall is reached through the screen's free-coin layer.
     auto* offer = overlayOn<OfferLayer>(layerTag, "OfferLayer");

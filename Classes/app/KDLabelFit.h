@@ -25,8 +25,8 @@ enum class TextLines { Wrap, One };
 // still too long keeps its first lines and is cut at the area's edge. A text
 // far longer than the area could ever show is shortened first, so that
 // laying it out stays cheap.
-void setTextWithin(engine::Label* label, const std::string& text, engine::Size area, float fontSize,
-                   float minFontSize, TextLines lines = TextLines::Wrap);
+void setTextWithin(engine::Label* label, const std::string& text, engine::Size area, float fontSize, float minFontSize,
+                   TextLines lines = TextLines::Wrap);
 
 // Scales the label down until its text is no wider than `maxWidth`.
 void shrinkToWidth(engine::Label* label, float maxWidth);

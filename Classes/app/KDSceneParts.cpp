@@ -9,7 +9,6 @@
 #include "engine/scene/actions/CompositeActions.h"
 #include "engine/scene/actions/IntervalActions.h"
 
-
 namespace KDSceneParts {
 
 std::string coinText()
@@ -39,8 +38,8 @@ engine::MenuItemImage* createFreeCoinButton(float winWidth, float winHeight, eng
 engine::MenuItemImage* createShopButton(const engine::MenuItemImage* freeButton, float winHeight,
                                         engine::MenuItem::Callback callback)
 {
-    auto* button = engine::MenuItemImage::create("images/game/game_inapp_btn_n.png",
-                                                 "images/game/game_inapp_btn_s.png", std::move(callback));
+    auto* button = engine::MenuItemImage::create("images/game/game_inapp_btn_n.png", "images/game/game_inapp_btn_s.png",
+                                                 std::move(callback));
     button->setAnchorPoint(engine::Vec2(1, 1));
     button->setPosition(freeButton->getPositionX() - freeButton->getContentSize().width - 8, winHeight - 9);
     return button;

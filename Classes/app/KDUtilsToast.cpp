@@ -23,7 +23,7 @@ engine::FiniteTimeAction* toastFade(uint8_t alpha, bool removeAtEnd)
 {
     if (removeAtEnd)
         return engine::Sequence::create({engine::FadeTo::create(0.1f, alpha), engine::DelayTime::create(2.0f),
-            engine::FadeOut::create(0.3f), engine::RemoveSelf::create()});
+                                         engine::FadeOut::create(0.3f), engine::RemoveSelf::create()});
     return engine::Sequence::create(
         {engine::FadeTo::create(0.1f, alpha), engine::DelayTime::create(2.0f), engine::FadeOut::create(0.3f)});
 }

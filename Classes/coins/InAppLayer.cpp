@@ -13,7 +13,6 @@
 #include "engine/scene/ui/Menu.h"
 #include "engine/scene/ui/MenuItem.h"
 
-
 using KDSceneParts::kClickSound;
 
 namespace {
@@ -78,8 +77,8 @@ bool InAppLayer::init()
     float bottom = win.height - kFirstPackBottomFromTop + kPackGap;
     for (int pack = 0; pack < kPackCount; ++pack) {
         const PackImages& images = kPackImages[pack];
-        auto* item = engine::MenuItemImage::create(images.normal, images.selected,
-                                                   [this, pack](engine::Ref* sender) { btnInAppCallBack(sender, pack); });
+        auto* item = engine::MenuItemImage::create(
+            images.normal, images.selected, [this, pack](engine::Ref* sender) { btnInAppCallBack(sender, pack); });
         item->setAnchorPoint(engine::Vec2(0.5f, 1));
         const float height = item->getContentSize().height;
         const float top = pack == 0 ? win.height - kFirstPackBottomFromTop + height : bottom - kPackGap;

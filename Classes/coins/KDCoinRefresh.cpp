@@ -11,13 +11,22 @@ namespace KDCoinRefresh {
 int sceneTagForCredit(int screenCode)
 {
     switch (screenCode) {
-    case 2001: case 2002: case 2003:
+    case 2001:
+    case 2002:
+    case 2003:
         return 2001;
-    case 3001: case 3002: case 3003: case 3004:
+    case 3001:
+    case 3002:
+    case 3003:
+    case 3004:
         return 3001;
-    case 6001: case 6002: case 6003:
+    case 6001:
+    case 6002:
+    case 6003:
         return 6001;
-    case 7001: case 7002: case 7003:
+    case 7001:
+    case 7002:
+    case 7003:
         return 7001;
     default:
         return 0;

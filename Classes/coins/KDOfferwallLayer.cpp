@@ -44,11 +44,16 @@ constexpr RowImages kCheckImages{"images/kdoffer/kdoffer_check_btn_n.png", "imag
 int hostSceneTagFor(int restoredCode)
 {
     switch (restoredCode) {
-    case 2002: return 2001;
-    case 3003: return 3001;
-    case 6002: return 6001;
-    case 7002: return 7001;
-    default: return 0;
+    case 2002:
+        return 2001;
+    case 3003:
+        return 3001;
+    case 6002:
+        return 6001;
+    case 7002:
+        return 7001;
+    default:
+        return 0;
     }
 }
 
@@ -145,8 +150,7 @@ void KDOfferwallLayer::DoKDOfferwallCheck(const std::string& imt)
 {
     Sp_KDOfferwallList* request = beginCall();
     const std::string member = KDEnvironment::getInstance()->getMemberID();
-    request->executeCheck(member.c_str(), MemberInfo::MemberTable.c_str(), imt.c_str(),
-                          Sp_KDOfferwallList::kModeCheck);
+    request->executeCheck(member.c_str(), MemberInfo::MemberTable.c_str(), imt.c_str(), Sp_KDOfferwallList::kModeCheck);
 }
 
 void KDOfferwallLayer::DoKDOfferwallCoinUpdate()
@@ -236,9 +240,9 @@ void KDOfferwallLayer::addRow(int index, float baseline)
     m_listView->addChild(button);
 
     if (!waitingForInstall) {
-        engine::Label* reward = engine::Label::create("+" + KDUtils::to_string(MemberInfo::KDOfferwallPrice),
-                                                      "fonts/BM-HANNA.ttf", 40, engine::Size(),
-                                                      engine::TextHAlignment::Right, engine::TextVAlignment::Center);
+        engine::Label* reward =
+            engine::Label::create("+" + KDUtils::to_string(MemberInfo::KDOfferwallPrice), "fonts/BM-HANNA.ttf", 40,
+                                  engine::Size(), engine::TextHAlignment::Right, engine::TextVAlignment::Center);
         reward->setAnchorPoint(engine::Vec2(0, 0.5f));
         reward->setTextColor({255, 255, 255, 255});
         reward->setPosition(72, 51);

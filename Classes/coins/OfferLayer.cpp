@@ -27,11 +27,16 @@ constexpr const char* kRestKey = "offerButtonsRest";
 int offerwallScreenFor(int code)
 {
     switch (code) {
-    case 2002: return 2004;
-    case 3003: return 3006;
-    case 6002: return 6007;
-    case 7002: return 7007;
-    default: return code;
+    case 2002:
+        return 2004;
+    case 3003:
+        return 3006;
+    case 6002:
+        return 6007;
+    case 7002:
+        return 7007;
+    default:
+        return code;
     }
 }
 
@@ -70,27 +75,27 @@ bool OfferLayer::init()
     addChild(background);
     const float middle = background->getContentSize().width / 2;
 
-    auto* close = engine::MenuItemImage::create("images/offer/offer_close_btn_n.png",
-                                                "images/offer/offer_close_btn_s.png",
-                                                [this](engine::Ref* sender) { btnCloseCallBack(sender); });
+    auto* close =
+        engine::MenuItemImage::create("images/offer/offer_close_btn_n.png", "images/offer/offer_close_btn_s.png",
+                                      [this](engine::Ref* sender) { btnCloseCallBack(sender); });
     close->setAnchorPoint(engine::Vec2(0, 0));
     close->setPosition(472, 437);
 
-    auto* offerwall = engine::MenuItemImage::create(
-        "images/offer/offer_offer_btn_n.png", "images/offer/offer_offer_btn_s.png",
-        [this](engine::Ref* sender) { btnOfferCallBack(sender, kOfferwall); });
+    auto* offerwall =
+        engine::MenuItemImage::create("images/offer/offer_offer_btn_n.png", "images/offer/offer_offer_btn_s.png",
+                                      [this](engine::Ref* sender) { btnOfferCallBack(sender, kOfferwall); });
     offerwall->setAnchorPoint(engine::Vec2(0.5f, 0));
     offerwall->setPosition(middle, 186);
 
-    auto* video = engine::MenuItemImage::create("images/offer/offer_vedio_btn_n.png",
-                                                "images/offer/offer_vedio_btn_s.png",
-                                                [this](engine::Ref* sender) { btnOfferCallBack(sender, kVideo); });
+    auto* video =
+        engine::MenuItemImage::create("images/offer/offer_vedio_btn_n.png", "images/offer/offer_vedio_btn_s.png",
+                                      [this](engine::Ref* sender) { btnOfferCallBack(sender, kVideo); });
     video->setAnchorPoint(engine::Vec2(0.5f, 0));
     video->setPosition(middle, 52);
 
-    auto* house = engine::MenuItemImage::create("images/offer/offer_kdoffer_btn_n.png",
-                                                "images/offer/offer_kdoffer_btn_s.png",
-                                                [this](engine::Ref* sender) { btnKDOfferCallBack(sender); });
+    auto* house =
+        engine::MenuItemImage::create("images/offer/offer_kdoffer_btn_n.png", "images/offer/offer_kdoffer_btn_s.png",
+                                      [this](engine::Ref* sender) { btnKDOfferCallBack(sender); });
     house->setAnchorPoint(engine::Vec2(0.5f, 0));
     house->setPosition(middle, 320);
 

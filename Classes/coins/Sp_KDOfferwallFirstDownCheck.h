@@ -27,5 +27,6 @@ private:
     void handleReply(const Json::Value& reply) override;
     void handleFail(int code) override;
 
-    Sp_KDOfferwallFirstDownCheckDelegate* m_delegate = nullptr; // not owned; the owner keeps this call until it answered
+    Sp_KDOfferwallFirstDownCheckDelegate* m_delegate =
+        nullptr; // not owned; the owner keeps this call until it answered
 };

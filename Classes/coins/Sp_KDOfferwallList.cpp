@@ -50,16 +50,16 @@ NetManager* Sp_KDOfferwallList::newManager(int mode)
 void Sp_KDOfferwallList::execute(const char* memberId, const char* memberTable, int mode)
 {
     const std::string member = encoded(memberId), table = encoded(memberTable), type = encoded(mode);
-    newManager(mode)->execute(kPath, "MemberID", member.c_str(), "CurMemberTable", table.c_str(), "Type",
-                              type.c_str(), nullptr);
+    newManager(mode)->execute(kPath, "MemberID", member.c_str(), "CurMemberTable", table.c_str(), "Type", type.c_str(),
+                              nullptr);
 }
 
 void Sp_KDOfferwallList::executeCheck(const char* memberId, const char* memberTable, const char* imt, int mode)
 {
     const std::string member = encoded(memberId), table = encoded(memberTable), offer = encoded(imt),
                       type = encoded(mode);
-    newManager(mode)->execute(kPath, "MemberID", member.c_str(), "CurMemberTable", table.c_str(), "IMT",
-                              offer.c_str(), "Type", type.c_str(), nullptr);
+    newManager(mode)->execute(kPath, "MemberID", member.c_str(), "CurMemberTable", table.c_str(), "IMT", offer.c_str(),
+                              "Type", type.c_str(), nullptr);
 }
 
 void Sp_KDOfferwallList::executeCoinUpdate(const char* memberId, const char* memberTable, int coin, const char* imt,

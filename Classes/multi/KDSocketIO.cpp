@@ -54,8 +54,14 @@ void KDSocketIO::setServerAddresses(const std::string& a, const std::string& b)
     addressB() = b;
 }
 
-const std::string& KDSocketIO::getServerAddressA() { return addressA(); }
-const std::string& KDSocketIO::getServerAddressB() { return addressB(); }
+const std::string& KDSocketIO::getServerAddressA()
+{
+    return addressA();
+}
+const std::string& KDSocketIO::getServerAddressB()
+{
+    return addressB();
+}
 
 std::string KDSocketIO::payloadText(const Json::Value& payload)
 {

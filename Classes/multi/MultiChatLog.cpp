@@ -14,9 +14,8 @@ void MultiChatLog::add(const std::string& text, engine::Color4B color)
     for (engine::Label* line : m_lines)
         line->setPositionY(line->getPositionY() + m_lineHeight);
 
-    engine::Label* label = engine::Label::createWithSystemFont(text, "", 26, engine::Size(),
-                                                               engine::TextHAlignment::Left,
-                                                               engine::TextVAlignment::Bottom);
+    engine::Label* label = engine::Label::createWithSystemFont(
+        text, "", 26, engine::Size(), engine::TextHAlignment::Left, engine::TextVAlignment::Bottom);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setTextColor(color);
     label->setPosition(10, 10);

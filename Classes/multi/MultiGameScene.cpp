@@ -139,15 +139,15 @@ void MultiGameScene::buildTopBar()
                                       [this](engine::Ref* s) { freeBtnCallBack(s); });
     m_freeButton->setPosition(m_shopButton->getPositionX() + m_shopButton->getContentSize().width + 7,
                               m_shopButton->getPositionY());
-    m_answerViewButton = createTopBarButton("images/multi/multi_game_answer_btn_n.png",
-                                            "images/multi/multi_game_answer_btn_s.png",
-                                            [this](engine::Ref* s) { answerViewBtnCallBack(s); });
+    m_answerViewButton =
+        createTopBarButton("images/multi/multi_game_answer_btn_n.png", "images/multi/multi_game_answer_btn_s.png",
+                           [this](engine::Ref* s) { answerViewBtnCallBack(s); });
     m_answerViewButton->setPosition(m_freeButton->getPositionX() + m_freeButton->getContentSize().width + 7,
                                     m_freeButton->getPositionY());
 
-    m_sendButton = engine::MenuItemImage::create("images/multi/multi_wait_send_n.png",
-                                                 "images/multi/multi_wait_send_s.png",
-                                                 [this](engine::Ref* s) { sendBtnCallBack(s); });
+    m_sendButton =
+        engine::MenuItemImage::create("images/multi/multi_wait_send_n.png", "images/multi/multi_wait_send_s.png",
+                                      [this](engine::Ref* s) { sendBtnCallBack(s); });
     m_sendButton->setAnchorPoint(engine::Vec2(0, 0));
     m_sendButton->setPosition(559, 833);
 
@@ -212,8 +212,8 @@ void MultiGameScene::buildPlayerBoard()
 {
     const float W = m_winWidth;
     const bool friendMatch = MultiGameInfo::IsPVP;
-    engine::Sprite* board = engine::Sprite::create(friendMatch ? "images/multi/multi_game_nick2.png"
-                                                               : "images/multi/multi_game_nick1.png");
+    engine::Sprite* board =
+        engine::Sprite::create(friendMatch ? "images/multi/multi_game_nick2.png" : "images/multi/multi_game_nick1.png");
     board->setAnchorPoint(engine::Vec2(0.5f, 0));
     board->setPosition(W / 2, 559);
     addChild(board);
@@ -223,7 +223,8 @@ void MultiGameScene::buildPlayerBoard()
         MultiGameInfoItem* player = MultiGameInfo::PlayerListVector.at(i);
         const float x = x0 + 119 * static_cast<float>(i);
         engine::Label* name = createBoardLabel(player->Name, x, 607);
-        KDLabelFit::setTextWithin(name, player->Name, engine::Size(kPlayerNameWidth, 26), 20, 10, KDLabelFit::TextLines::One);
+        KDLabelFit::setTextWithin(name, player->Name, engine::Size(kPlayerNameWidth, 26), 20, 10,
+                                  KDLabelFit::TextLines::One);
         addChild(name);
         engine::Label* count = createBoardLabel("0", x, 581);
         addChild(count);

@@ -69,8 +69,7 @@ void MultiGameScene::quizInit(int recordIndex, int questionIndex)
 
     // The indices come from the server's announcements: any int at all, the
     // largest included, which has no record number after it.
-    const StageInfoItem* record =
-        recordIndex < std::numeric_limits<int>::max() ? stageItem(recordIndex + 1) : nullptr;
+    const StageInfoItem* record = recordIndex < std::numeric_limits<int>::max() ? stageItem(recordIndex + 1) : nullptr;
     m_topic = record ? record->Subject : std::string();
     m_answer = record ? entryOf(record->AnswerList, questionIndex) : std::string();
     m_example = record ? entryOf(record->ExampleList, questionIndex) : std::string();
@@ -124,7 +123,8 @@ void MultiGameScene::layoutSlots(int letters)
 void MultiGameScene::layoutTiles()
 {
     for (int n = 0; n < TileShuffle::kTileCount; ++n) {
-        engine::MenuItemImage* tile = engine::MenuItemImage::create(kTileImage, kTileImage, engine::MenuItem::Callback());
+        engine::MenuItemImage* tile =
+            engine::MenuItemImage::create(kTileImage, kTileImage, engine::MenuItem::Callback());
         tile->setCallback([this, tile](engine::Ref*) { exBtnCallBack(tile); });
         tile->setAnchorPoint(engine::Vec2(0, 0));
         tile->setTag(kTileInGrid);
@@ -134,8 +134,8 @@ void MultiGameScene::layoutTiles()
 
         const engine::Size size = tile->getContentSize();
         const std::string& text = m_tileTexts[static_cast<size_t>(n)];
-        engine::Label* label = engine::Label::create(text, kGameFont, 44, engine::Size(), engine::TextHAlignment::Center,
-                                                     engine::TextVAlignment::Center);
+        engine::Label* label = engine::Label::create(text, kGameFont, 44, engine::Size(),
+                                                     engine::TextHAlignment::Center, engine::TextVAlignment::Center);
         label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         label->setTextColor({0, 0, 0, 255});
         label->setPosition(size.width / 2, size.height / 2 - 2);

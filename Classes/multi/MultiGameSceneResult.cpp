@@ -61,8 +61,7 @@ float lineStep()
     return probe->getContentSize().height + 5;
 }
 
-void placeGroup(engine::Sprite* board, int groupIndex, const std::vector<MultiResultRanking::Player>& group,
-                float step)
+void placeGroup(engine::Sprite* board, int groupIndex, const std::vector<MultiResultRanking::Player>& group, float step)
 {
     const GroupPlace& place = kGroupPlaces[groupIndex];
     const bool fourth = groupIndex == MultiResultRanking::kGroupCount - 1;

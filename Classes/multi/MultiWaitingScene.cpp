@@ -187,7 +187,8 @@ bool MultiWaitingScene::init()
 
 void MultiWaitingScene::buildTopBar()
 {
-    m_coinLabel = createGameLabel(coinText(), 39, engine::TextHAlignment::Right, engine::TextVAlignment::Center, kWhite);
+    m_coinLabel =
+        createGameLabel(coinText(), 39, engine::TextHAlignment::Right, engine::TextVAlignment::Center, kWhite);
     m_coinLabel->setAnchorPoint(engine::Vec2(1, 0.5f));
     m_coinLabel->setPosition(m_winWidth / 2 - 30, m_winHeight - 38);
     addChild(m_coinLabel);
@@ -197,31 +198,36 @@ void MultiWaitingScene::buildMenu()
 {
     const float W = m_winWidth;
     const float H = m_winHeight;
-    auto button = [](const char* normal, const char* selected, engine::MenuItem::Callback callback,
-                     engine::Vec2 anchor, float x, float y) {
+    auto button = [](const char* normal, const char* selected, engine::MenuItem::Callback callback, engine::Vec2 anchor,
+                     float x, float y) {
         auto* item = engine::MenuItemImage::create(normal, selected, std::move(callback));
         item->setAnchorPoint(anchor);
         item->setPosition(x, y);
         return item;
     };
-    m_shopButton = button("images/multi/multi_inapp_btn_n.png", "images/multi/multi_inapp_btn_s.png",
-                          [this](engine::Ref* s) { inAppBtnCallBack(s); }, engine::Vec2(0, 1), W / 2 - 8, H - 6);
-    m_freeButton = button("images/multi/multi_free_btn_n.png", "images/multi/multi_free_btn_s.png",
-                          [this](engine::Ref* s) { freeBtnCallBack(s); }, engine::Vec2(0, 1),
-                          m_shopButton->getPositionX() + m_shopButton->getContentSize().width + 7,
-                          m_shopButton->getPositionY());
-    m_sendButton = button("images/multi/multi_wait_send_n.png", "images/multi/multi_wait_send_s.png",
-                          [this](engine::Ref* s) { sendBtnCallBack(s); }, engine::Vec2(0, 0), 559, 833);
-    m_startButton = button("images/multi/multi_wait_start_n.png", "images/multi/multi_wait_start_s.png",
-                           [this](engine::Ref* s) { gameStartBtnCallBack(s); }, engine::Vec2(0.5f, 0), W / 2, 171);
-    m_cancelButton = button("images/multi/multi_wait_cancel_n.png", "images/multi/multi_wait_cancel_s.png",
-                            [this](engine::Ref* s) { gameCancelBtnCallBack(s); }, engine::Vec2(0.5f, 0), W / 2, 345);
+    m_shopButton = button(
+        "images/multi/multi_inapp_btn_n.png", "images/multi/multi_inapp_btn_s.png",
+        [this](engine::Ref* s) { inAppBtnCallBack(s); }, engine::Vec2(0, 1), W / 2 - 8, H - 6);
+    m_freeButton = button(
+        "images/multi/multi_free_btn_n.png", "images/multi/multi_free_btn_s.png",
+        [this](engine::Ref* s) { freeBtnCallBack(s); }, engine::Vec2(0, 1),
+        m_shopButton->getPositionX() + m_shopButton->getContentSize().width + 7, m_shopButton->getPositionY());
+    m_sendButton = button(
+        "images/multi/multi_wait_send_n.png", "images/multi/multi_wait_send_s.png",
+        [this](engine::Ref* s) { sendBtnCallBack(s); }, engine::Vec2(0, 0), 559, 833);
+    m_startButton = button(
+        "images/multi/multi_wait_start_n.png", "images/multi/multi_wait_start_s.png",
+        [this](engine::Ref* s) { gameStartBtnCallBack(s); }, engine::Vec2(0.5f, 0), W / 2, 171);
+    m_cancelButton = button(
+        "images/multi/multi_wait_cancel_n.png", "images/multi/multi_wait_cancel_s.png",
+        [this](engine::Ref* s) { gameCancelBtnCallBack(s); }, engine::Vec2(0.5f, 0), W / 2, 345);
     m_cancelButton->setVisible(false);
-    m_inviteButton = button("images/multi/multi_wait_invi_n.png", "images/multi/multi_wait_invi_s.png",
-                            [this](engine::Ref* s) { friendInviBtnCallBack(s); }, engine::Vec2(0, 0), 566, 760);
+    m_inviteButton = button(
+        "images/multi/multi_wait_invi_n.png", "images/multi/multi_wait_invi_s.png",
+        [this](engine::Ref* s) { friendInviBtnCallBack(s); }, engine::Vec2(0, 0), 566, 760);
 
-    m_menu = engine::Menu::create({m_shopButton, m_freeButton, m_sendButton, m_startButton, m_cancelButton,
-                                   m_inviteButton});
+    m_menu =
+        engine::Menu::create({m_shopButton, m_freeButton, m_sendButton, m_startButton, m_cancelButton, m_inviteButton});
     m_menu->setPosition(0, 0);
     addChild(m_menu, 1);
 }
@@ -266,8 +272,8 @@ void MultiWaitingScene::buildChat()
 
 void MultiWaitingScene::buildProfile()
 {
-    engine::Label* nickname = createGameLabel(MemberInfo::NickName, 30, engine::TextHAlignment::Left,
-                                              engine::TextVAlignment::Bottom, kBlack);
+    engine::Label* nickname =
+        createGameLabel(MemberInfo::NickName, 30, engine::TextHAlignment::Left, engine::TextVAlignment::Bottom, kBlack);
     nickname->setAnchorPoint(engine::Vec2(0, 0.5f));
     nickname->setPosition(296, 479);
     addChild(nickname);
@@ -460,8 +466,8 @@ void MultiWaitingScene::onLobbyEvent(const std::string& eventName, const std::st
         return;
     }
 
-    const bool known = eventName == "wrJ" || eventName == "wrL" || eventName == "wW" || eventName == "tP" ||
-                       eventName == "md";
+    const bool known =
+        eventName == "wrJ" || eventName == "wrL" || eventName == "wW" || eventName == "tP" || eventName == "md";
     if (!known)
         return;
     Json::Value value;

@@ -292,8 +292,8 @@ void MultiWaitingScene::removeFriendInviteReceive()
         if (engine::Node* board = panel->getChildByTag(kInvitePanelBoardTag)) {
             board->stopAllActions();
             board->runAction(engine::Sequence::create(
-                {engine::EaseIn::create(
-                     engine::MoveBy::create(0.35f, engine::Vec2(0, board->getContentSize().height)), 2.0f),
+                {engine::EaseIn::create(engine::MoveBy::create(0.35f, engine::Vec2(0, board->getContentSize().height)),
+                                        2.0f),
                  engine::CallFunc::create([panel] { panel->removeFromParent(); })}));
         } else {
             panel->removeFromParent();

@@ -8,7 +8,7 @@ namespace engine {
 class HttpClient;
 class HttpRequest;
 class HttpResponse;
-}
+}// namespace engine
 
 class NetManagerDelegate;
 

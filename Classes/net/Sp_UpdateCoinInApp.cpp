@@ -12,7 +12,8 @@ void Sp_UpdateCoinInApp::execute(const char* memberId, const char* productId)
 {
     std::string member = base64(memberId);
     std::string product = base64(productId);
-    newManager()->execute("Bright/Leaf/UpdateCoinInApp.jsp", "MemberID", member.c_str(), "ProductId", product.c_str(), nullptr);
+    newManager()->execute("Bright/Leaf/UpdateCoinInApp.jsp", "MemberID", member.c_str(), "ProductId", product.c_str(),
+                          nullptr);
 }
 
 void Sp_UpdateCoinInApp::handleReply(const Json::Value& reply)

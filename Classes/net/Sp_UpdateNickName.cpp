@@ -11,7 +11,8 @@ void Sp_UpdateNickName::execute(const char* memberId, const char* nickName)
 {
     // The nickname goes out as its raw UTF-8 bytes, which the server expects.
     std::string member = base64(memberId);
-    newManager()->execute("Bright/Leaf/UpdateNickName.jsp", "MemberID", member.c_str(), "NickName", nickName ? nickName : "", nullptr);
+    newManager()->execute("Bright/Leaf/UpdateNickName.jsp", "MemberID", member.c_str(), "NickName",
+                          nickName ? nickName : "", nullptr);
 }
 
 void Sp_UpdateNickName::handleReply(const Json::Value&)

@@ -11,7 +11,8 @@
 void Sp_UpdateNickNameChange::execute(const char* memberId, const char* nickName)
 {
     std::string member = base64(memberId);
-    newManager()->execute("Bright/Leaf/UpdateNickNameChange.jsp", "MemberID", member.c_str(), "NickName", nickName ? nickName : "", nullptr);
+    newManager()->execute("Bright/Leaf/UpdateNickNameChange.jsp", "MemberID", member.c_str(), "NickName",
+                          nickName ? nickName : "", nullptr);
 }
 
 void Sp_UpdateNickNameChange::handleReply(const Json::Value& reply)

@@ -13,7 +13,8 @@ void Sp_UpdateShowAnswer::execute(const char* memberId, int type)
     m_type = type;
     std::string member = base64(memberId);
     std::string typeText = std::to_string(type);
-    newManager()->execute("Bright/Leaf/UpdateShowAnswer.jsp", "MemberID", member.c_str(), "Type", typeText.c_str(), nullptr);
+    newManager()->execute("Bright/Leaf/UpdateShowAnswer.jsp", "MemberID", member.c_str(), "Type", typeText.c_str(),
+                          nullptr);
 }
 
 void Sp_UpdateShowAnswer::handleReply(const Json::Value& reply)

@@ -114,11 +114,12 @@ void GameScene::buildTopMenu()
     const float W = m_winWidth;
     const float H = m_winHeight;
     engine::MenuItemImage* freeButton = createFreeCoinButton(W, H, [this](engine::Ref* s) { freeBtnCallBack(s); });
-    engine::MenuItemImage* shopButton = createShopButton(freeButton, H, [this](engine::Ref* s) { inAppBtnCallBack(s); });
+    engine::MenuItemImage* shopButton =
+        createShopButton(freeButton, H, [this](engine::Ref* s) { inAppBtnCallBack(s); });
 
-    m_answerButton = engine::MenuItemImage::create("images/game/game_answer_btn_n.png",
-                                                   "images/game/game_answer_btn_s.png",
-                                                   [this](engine::Ref* s) { answerBtnCallBack(s); });
+    m_answerButton =
+        engine::MenuItemImage::create("images/game/game_answer_btn_n.png", "images/game/game_answer_btn_s.png",
+                                      [this](engine::Ref* s) { answerBtnCallBack(s); });
     m_answerButton->setAnchorPoint(engine::Vec2(0, 0));
     m_answerButton->setPosition(12, 1090);
 
@@ -127,9 +128,9 @@ void GameScene::buildTopMenu()
     m_hintButton->setAnchorPoint(engine::Vec2(1, 0));
     m_hintButton->setPosition(W - 12, 1090);
 
-    m_checkButton = engine::MenuItemImage::create("images/game/game_check_btn_n.png",
-                                                  "images/game/game_check_btn_s.png",
-                                                  [this](engine::Ref* s) { doneBtnCallBack(s); });
+    m_checkButton =
+        engine::MenuItemImage::create("images/game/game_check_btn_n.png", "images/game/game_check_btn_s.png",
+                                      [this](engine::Ref* s) { doneBtnCallBack(s); });
     m_checkButton->setAnchorPoint(engine::Vec2(0.5f, 0));
     m_checkButton->setPosition(W / 2, 253);
 
@@ -212,9 +213,9 @@ void GameScene::stageInit()
     const StageInfoItem* item = currentItem();
     m_questionNumberLabel->setString(std::to_string(m_stage) + "-" + std::to_string(m_questionIndex + 1));
     KDLabelFit::setTextWithin(m_subjectLabel, item ? item->Subject : std::string(), kSubjectArea, kSubjectFontSize,
-                  kSubjectMinFontSize);
-    KDLabelFit::setTextWithin(m_clueLabel, item ? entryOf(item->ExampleList, m_questionIndex) : std::string(), kClueArea,
-                  kClueFontSize, kClueMinFontSize);
+                              kSubjectMinFontSize);
+    KDLabelFit::setTextWithin(m_clueLabel, item ? entryOf(item->ExampleList, m_questionIndex) : std::string(),
+                              kClueArea, kClueFontSize, kClueMinFontSize);
     ++m_questionIndex;
 }
 

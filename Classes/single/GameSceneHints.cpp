@@ -210,9 +210,9 @@ void GameScene::showBoughtTextDialog(int dialogTag, const char* panelImage, cons
     label->setPosition(panelSize.width / 2, panelSize.height / 2);
     panel->addChild(label);
 
-    auto* close = engine::MenuItemImage::create("images/game/game_answer_dialog_btn_n.png",
-                                                "images/game/game_answer_dialog_btn_s.png",
-                                                [this, closeAction](engine::Ref* sender) { (this->*closeAction)(sender); });
+    auto* close = engine::MenuItemImage::create(
+        "images/game/game_answer_dialog_btn_n.png", "images/game/game_answer_dialog_btn_s.png",
+        [this, closeAction](engine::Ref* sender) { (this->*closeAction)(sender); });
     close->setAnchorPoint(engine::Vec2(0.5f, 0));
     close->setPosition(panelSize.width / 2, 37);
     engine::Menu* menu = engine::Menu::create({close});

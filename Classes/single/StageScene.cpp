@@ -68,9 +68,8 @@ private:
 
 void addStageLabel(engine::Node* cell, int stageNumber)
 {
-    engine::Label* label = engine::Label::create("Stage\n" + std::to_string(stageNumber), kGameFont, 44,
-                                                 engine::Size(), engine::TextHAlignment::Center,
-                                                 engine::TextVAlignment::Center);
+    engine::Label* label = engine::Label::create("Stage\n" + std::to_string(stageNumber), kGameFont, 44, engine::Size(),
+                                                 engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     label->setTextColor({0, 0, 0, 255});
     const engine::Size size = cell->getContentSize();
@@ -134,7 +133,8 @@ bool StageScene::init()
     addChild(m_coinLabel);
 
     engine::MenuItemImage* freeButton = createFreeCoinButton(W, H, [this](engine::Ref* s) { freeBtnCallBack(s); });
-    engine::MenuItemImage* shopButton = createShopButton(freeButton, H, [this](engine::Ref* s) { inAppBtnCallBack(s); });
+    engine::MenuItemImage* shopButton =
+        createShopButton(freeButton, H, [this](engine::Ref* s) { inAppBtnCallBack(s); });
     m_topMenu = engine::Menu::create({freeButton, shopButton});
     m_topMenu->setPosition(0, 0);
     addChild(m_topMenu);
@@ -202,9 +202,9 @@ void StageScene::buildGrid()
                 cell = createLockedCell(family);
             } else {
                 const bool cleared = stageNumber < curStage;
-                engine::Button* button =
-                    cleared ? engine::Button::create(family.clearedNormal, family.clearedPressed, family.clearedNormal)
-                            : engine::Button::create(family.normal, family.pressed, family.normal);
+                engine::Button* button = cleared
+                    ? engine::Button::create(family.clearedNormal, family.clearedPressed, family.clearedNormal)
+                    : engine::Button::create(family.normal, family.pressed, family.normal);
                 button->setTag(i);
                 cell = button;
             }

@@ -13,7 +13,6 @@
 #include "engine/scene/actions/CompositeActions.h"
 #include "engine/scene/actions/IntervalActions.h"
 
-
 namespace {
 
 // Nine steps would fill the bar; the chain has eight, so it stops at 88.
@@ -187,14 +186,38 @@ void IntroScene::onSp_QListSuccess()
     progressLadingPercentage();
 }
 
-void IntroScene::onSp_AppsNumFail(int code) { chainCallFailed(code); }
-void IntroScene::onSp_AppsFail(int code) { chainCallFailed(code); }
-void IntroScene::onSp_MemberInfoFail(int code) { chainCallFailed(code); }
-void IntroScene::onSp_InfoFail(int code) { chainCallFailed(code); }
-void IntroScene::onSp_StartFail(int code) { chainCallFailed(code); }
-void IntroScene::onSp_AppsADSFail(int code) { chainCallFailed(code); }
-void IntroScene::onSp_AppsADSDialogFail(int code) { chainCallFailed(code); }
-void IntroScene::onSp_QListFail(int code) { chainCallFailed(code); }
+void IntroScene::onSp_AppsNumFail(int code)
+{
+    chainCallFailed(code);
+}
+void IntroScene::onSp_AppsFail(int code)
+{
+    chainCallFailed(code);
+}
+void IntroScene::onSp_MemberInfoFail(int code)
+{
+    chainCallFailed(code);
+}
+void IntroScene::onSp_InfoFail(int code)
+{
+    chainCallFailed(code);
+}
+void IntroScene::onSp_StartFail(int code)
+{
+    chainCallFailed(code);
+}
+void IntroScene::onSp_AppsADSFail(int code)
+{
+    chainCallFailed(code);
+}
+void IntroScene::onSp_AppsADSDialogFail(int code)
+{
+    chainCallFailed(code);
+}
+void IntroScene::onSp_QListFail(int code)
+{
+    chainCallFailed(code);
+}
 
 void IntroScene::chainCallFailed(int code)
 {
@@ -234,7 +257,8 @@ void IntroScene::directUpdateCheck()
     const int installedVersion = KDUtils::to_int(KDEnvironment::getInstance()->getVersion());
     if (MemberInfo::App_Version > installedVersion) {
         m_spinner->setVisible(false);
-        KDEnvironment::getInstance()->showAlertView("업데이트", "최신버전으로 업데이트 해주세요.\n업데이트 후 이용이 가능합니다.",
+        KDEnvironment::getInstance()->showAlertView("업데이트",
+                                                    "최신버전으로 업데이트 해주세요.\n업데이트 후 이용이 가능합니다.",
                                                     "업데이트", "취소", kUpdatePopupTag, this);
         return;
     }
@@ -253,8 +277,8 @@ void IntroScene::fail()
 {
     m_spinner->setVisible(false);
     KDEnvironment::getInstance()->showAlertView(
-        "오류", "내 정보를 가져오는데 실패 하였습니다.\n인터넷 연결을 확인해 주세요.\n재시도 하시겠습니까?", "재시도", "종료",
-        kFailPopupTag, this);
+        "오류", "내 정보를 가져오는데 실패 하였습니다.\n인터넷 연결을 확인해 주세요.\n재시도 하시겠습니까?", "재시도",
+        "종료", kFailPopupTag, this);
 }
 
 void IntroScene::onKDEnvironmentAlertDone(int tag)

@@ -120,8 +120,9 @@ void LoginLayer::buildButtons()
     m_menu->setPosition(0, 0);
 
     if (MemberInfo::NickName.empty()) {
-        auto* start = engine::MenuItemImage::create("images/main/main_login_btn_n.png", "images/main/main_login_btn_s.png",
-                                                    [this](engine::Ref* sender) { startBtnCallBack(sender); });
+        auto* start =
+            engine::MenuItemImage::create("images/main/main_login_btn_n.png", "images/main/main_login_btn_s.png",
+                                          [this](engine::Ref* sender) { startBtnCallBack(sender); });
         start->setAnchorPoint(engine::Vec2(0.5f, 0));
         start->setPosition(panelWidth / 2, kButtonsBottom);
         m_menu->addChild(start);

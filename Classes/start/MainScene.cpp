@@ -99,13 +99,15 @@ bool MainScene::init()
     single->setAnchorPoint(engine::Vec2(0.5f, 0));
     single->setPosition(W / 2 - single->getContentSize().width / 2 - 2, 374);
 
-    auto* multi = engine::MenuItemImage::create("images/main/main_start_btn2_n.png", "images/main/main_start_btn2_s.png",
-                                                [this](engine::Ref* sender) { startBtnCallBack2(sender); });
+    auto* multi =
+        engine::MenuItemImage::create("images/main/main_start_btn2_n.png", "images/main/main_start_btn2_s.png",
+                                      [this](engine::Ref* sender) { startBtnCallBack2(sender); });
     multi->setAnchorPoint(engine::Vec2(0.5f, 0));
     multi->setPosition(W / 2 + multi->getContentSize().width / 2 + 2, 374);
 
-    auto* notice = engine::MenuItemImage::create("images/main/main_notice_btn_n.png", "images/main/main_notice_btn_s.png",
-                                                 [this](engine::Ref* sender) { noticeBtnCallBack(sender); });
+    auto* notice =
+        engine::MenuItemImage::create("images/main/main_notice_btn_n.png", "images/main/main_notice_btn_s.png",
+                                      [this](engine::Ref* sender) { noticeBtnCallBack(sender); });
     notice->setAnchorPoint(engine::Vec2(0, 1));
     notice->setPosition(10, H - 10);
 
@@ -179,8 +181,9 @@ void MainScene::buildAppList()
         item->IconX = static_cast<int>(kFirstEntryX + kEntryStep * static_cast<float>(i));
         item->IconY = static_cast<int>(kEntryY);
     }
-    const float width =
-        m_appEntryCount > 0 ? AppsInfo::AppsList.at(static_cast<size_t>(m_appEntryCount - 1))->IconX + kListEndPadding : 0;
+    const float width = m_appEntryCount > 0
+        ? AppsInfo::AppsList.at(static_cast<size_t>(m_appEntryCount - 1))->IconX + kListEndPadding
+        : 0;
     m_appList->setInnerContainerSize(engine::Size(width, kAppListHeight));
 
     for (int i = 0; i < m_appEntryCount; ++i)
@@ -305,7 +308,8 @@ void MainScene::touchEvent(engine::Ref* sender, engine::Button::TouchEventType p
         // A finger that wanders off is scrolling the strip, not choosing an app.
         const engine::Vec2 start = frame->getTouchBeganPosition();
         const engine::Vec2 now = frame->getTouchMovePosition();
-        if (highlight->isVisible() && (std::fabs(now.x - start.x) > kTouchSlop || std::fabs(now.y - start.y) > kTouchSlop))
+        if (highlight->isVisible()
+            && (std::fabs(now.x - start.x) > kTouchSlop || std::fabs(now.y - start.y) > kTouchSlop))
             highlight->setVisible(false);
         break;
     }
@@ -335,8 +339,8 @@ void MainScene::showReview()
     buttonDisable();
     forgetPopup();
     KDPopup* popup = KDPopup::create();
-    popup->show("알림", "재미있으셨나요?\n좋은 리뷰 부탁드립니다!\n더 좋은 게임으로 찾아뵙겠습니다!", "닫기", "리뷰쓰기", this,
-                kReviewPopupTag);
+    popup->show("알림", "재미있으셨나요?\n좋은 리뷰 부탁드립니다!\n더 좋은 게임으로 찾아뵙겠습니다!", "닫기",
+                "리뷰쓰기", this, kReviewPopupTag);
     showPopup(popup);
 }
 
@@ -368,7 +372,8 @@ void MainScene::onKDPopupOk(int tag)
 {
     if (tag != kReviewPopupTag)
         return;
-    runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { removePopup(); })}));
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { removePopup(); })}));
     KDEnvironment::JniShowAndroidMarket(KDEnvironment::getInstance()->getPackageName().c_str());
 }
 

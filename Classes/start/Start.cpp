@@ -103,7 +103,6 @@ void fitLabel(engine::Label* label, float maxWidth, float maxHeight)
     label->setScale(scale);
 }
 
-
 // The two alerts' answers. The update alert may be answered after the
 // popups are gone (with no notice image they close at once), and its
 // "업데이트" must still open the store page, so the answers go to this
@@ -367,9 +366,9 @@ void Start::buildRecommendedApp(AppsADSInfoItem* entry)
 
     // The description is centred at its height; it may grow as far as the
     // buttons below and the icon above allow, equally on both sides.
-    auto* description = engine::Label::createWithSystemFont(entry->Content, "", 27, engine::Size(kDescriptionWidth, 0),
-                                                            engine::TextHAlignment::Center,
-                                                            engine::TextVAlignment::Center);
+    auto* description =
+        engine::Label::createWithSystemFont(entry->Content, "", 27, engine::Size(kDescriptionWidth, 0),
+                                            engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     description->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     description->setTextColor(kBlack);
     description->setPosition(panel.width / 2, kDescriptionY);

@@ -48,7 +48,8 @@ void KDButtonImageDown::onImageDownLoaded(engine::HttpClient*, engine::HttpRespo
 {
     if (response && !m_download.isPendingReply(response))
         return; // an answer to a request this button no longer waits for
-    m_download.processReply(response, [this](std::optional<KDImageDownload::SavedPicture> picture) { showSaved(picture); });
+    m_download.processReply(response,
+                            [this](std::optional<KDImageDownload::SavedPicture> picture) { showSaved(picture); });
 }
 
 void KDButtonImageDown::showSaved(const std::optional<KDImageDownload::SavedPicture>& picture)
@@ -68,7 +69,8 @@ void KDButtonImageDown::showSaved(const std::optional<KDImageDownload::SavedPict
     if (m_targetHeight > 0)
         setScaleY(m_targetHeight / static_cast<float>(picture->pixelHeight));
     setEnabled(true);
-    addTouchEventListener([this](engine::Ref* sender, engine::Button::TouchEventType phase) { touchEvent(sender, phase); });
+    addTouchEventListener(
+        [this](engine::Ref* sender, engine::Button::TouchEventType phase) { touchEvent(sender, phase); });
 }
 
 void KDButtonImageDown::fail()

@@ -118,8 +118,8 @@ void KDImageDownload::processReply(engine::HttpResponse* response, Ready ready)
         m_pending->release();
         m_pending = nullptr;
     }
-    if (!response || !response->isSucceed() || fileName.empty() ||
-        response->getResponseData().size() > kMaxPictureBytes) {
+    if (!response || !response->isSucceed() || fileName.empty()
+        || response->getResponseData().size() > kMaxPictureBytes) {
         ready(std::nullopt);
         return;
     }
@@ -137,27 +137,27 @@ void KDImageDownload::processReply(engine::HttpResponse* response, Ready ready)
 
     const bool started = engine::pictureWorker().run(
         [bytes = std::move(bytes), path = std::move(path), waiting, ready = std::move(done)]() mutable {
-            std::optional<engine::Image> image = engine::Image::decode(bytes.data(), bytes.size(), kMaxPicturePixels);
-            if (image && !image->savePng(path))
-                image.reset();
-            engine::runOnEngineThread(
-                [image = std::move(image), path = std::move(path), waiting, ready = std::move(ready)]() mutable {
-                    const std::shared_ptr<char> stillWaiting = waiting.lock();
-                    if (!stillWaiting)
-                        return; // restarted, stopped or gone meanwhile
-                    if (!image) {
-                        ready(std::nullopt);
-                        return;
-                    }
-                    SavedPicture saved;
-                    saved.path = path;
-                    saved.pixelWidth = image->width();
-                    saved.pixelHeight = image->height();
+        std::optional<engine::Image> image = engine::Image::decode(bytes.data(), bytes.size(), kMaxPicturePixels);
+        if (image && !image->savePng(path))
+            image.reset();
+        engine::runOnEngineThread(
+            [image = std::move(image), path = std::move(path), waiting, ready = std::move(ready)]() mutable {
+            const std::shared_ptr<char> stillWaiting = waiting.lock();
+            if (!stillWaiting)
+                return; // restarted, stopped or gone meanwhile
+            if (!image) {
+                ready(std::nullopt);
+                return;
+            }
+            SavedPicture saved;
+            saved.path = path;
+            saved.pixelWidth = image->width();
+            saved.pixelHeight = image->height();
                     // The file was replaced on disk; its texture is the picture just decoded.
-                    engine::TextureCache::getInstance().addImage(path, std::move(*image));
-                    ready(std::move(saved));
-                });
+            engine::TextureCache::getInstance().addImage(path, std::move(*image));
+            ready(std::move(saved));
         });
+    });
     if (!started) {
         m_processing.reset();
         ready(std::nullopt); // no thread for the picture: it fails like a broken one

@@ -58,15 +58,16 @@ engine::Sprite* KDPopup::buildPanel(const std::string& title, const std::string&
     auto* titleLabel = engine::Label::createWithSystemFont("", "", kTitleFontSize, engine::Size(),
                                                            engine::TextHAlignment::Center, engine::TextVAlignment::Top);
     KDLabelFit::setTextWithin(titleLabel, title, kTitleArea, kTitleFontSize, kTitleMinFontSize,
-                                KDLabelFit::TextLines::One);
+                              KDLabelFit::TextLines::One);
     titleLabel->setAnchorPoint(engine::Vec2(0.5f, 1));
     titleLabel->setTextColor(kBlack);
     titleLabel->enableOutline(kBlack, 1);
     titleLabel->setPosition(panelSize.width / 2, panelSize.height - 40);
     panel->addChild(titleLabel);
 
-    auto* messageLabel = engine::Label::createWithSystemFont("", "", kMessageFontSize, engine::Size(kMessageArea.width, 0),
-                                                             engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    auto* messageLabel =
+        engine::Label::createWithSystemFont("", "", kMessageFontSize, engine::Size(kMessageArea.width, 0),
+                                            engine::TextHAlignment::Center, engine::TextVAlignment::Center);
     KDLabelFit::setTextWithin(messageLabel, message, kMessageArea, kMessageFontSize, kMessageMinFontSize);
     messageLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     messageLabel->setTextColor(kBlack);
@@ -75,8 +76,8 @@ engine::Sprite* KDPopup::buildPanel(const std::string& title, const std::string&
     return panel;
 }
 
-void KDPopup::show(const std::string& title, const std::string& message, const std::string& leftLabel, const std::string& rightLabel,
-                   KDPopupDelegate* delegate, int tag)
+void KDPopup::show(const std::string& title, const std::string& message, const std::string& leftLabel,
+                   const std::string& rightLabel, KDPopupDelegate* delegate, int tag)
 {
     engine::Sprite* panel = buildPanel(title, message, delegate, tag);
     const float panelWidth = panel->getContentSize().width;
@@ -99,7 +100,8 @@ void KDPopup::show(const std::string& title, const std::string& message, const s
     KDPopup::addButtonCaption(right, rightLabel);
 }
 
-void KDPopup::show(const std::string& title, const std::string& message, const std::string& buttonLabel, KDPopupDelegate* delegate, int tag)
+void KDPopup::show(const std::string& title, const std::string& message, const std::string& buttonLabel,
+                   KDPopupDelegate* delegate, int tag)
 {
     engine::Sprite* panel = buildPanel(title, message, delegate, tag);
 

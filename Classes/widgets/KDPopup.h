@@ -27,10 +27,11 @@ public:
     static void addButtonCaption(engine::MenuItemImage* button, const std::string& text);
 
     // Two buttons: left answers onKDPopupCancel, right answers onKDPopupOk.
-    void show(const std::string& title, const std::string& message, const std::string& leftLabel, const std::string& rightLabel,
-              KDPopupDelegate* delegate, int tag);
+    void show(const std::string& title, const std::string& message, const std::string& leftLabel,
+              const std::string& rightLabel, KDPopupDelegate* delegate, int tag);
     // One button, answered by onKDPopupDone.
-    void show(const std::string& title, const std::string& message, const std::string& buttonLabel, KDPopupDelegate* delegate, int tag);
+    void show(const std::string& title, const std::string& message, const std::string& buttonLabel,
+              KDPopupDelegate* delegate, int tag);
 
     void leftBtnCallBack(engine::Ref* sender);
     void rightBtnCallBack(engine::Ref* sender);
@@ -44,7 +45,8 @@ protected:
 private:
     enum class Answer { Ok, Cancel, Done };
 
-    engine::Sprite* buildPanel(const std::string& title, const std::string& message, KDPopupDelegate* delegate, int tag);
+    engine::Sprite* buildPanel(const std::string& title, const std::string& message, KDPopupDelegate* delegate,
+                               int tag);
     void answer(Answer which);
 
     KDPopupDelegate* m_delegate = nullptr; // not owned; the owner outlives the popup

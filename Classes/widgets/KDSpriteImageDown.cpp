@@ -39,7 +39,8 @@ void KDSpriteImageDown::onImageDownLoaded(engine::HttpClient*, engine::HttpRespo
 {
     if (response && !m_download.isPendingReply(response))
         return; // an answer to a request this sprite no longer waits for
-    m_download.processReply(response, [this](std::optional<KDImageDownload::SavedPicture> picture) { showSaved(picture); });
+    m_download.processReply(response,
+                            [this](std::optional<KDImageDownload::SavedPicture> picture) { showSaved(picture); });
 }
 
 void KDSpriteImageDown::showSaved(const std::optional<KDImageDownload::SavedPicture>& picture)

@@ -11,7 +11,11 @@ struct Vec2 {
     float y = 0;
 
     constexpr Vec2() = default;
-    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2(float x_, float y_)
+        : x(x_)
+        , y(y_)
+    {
+    }
 
     constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
     constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
@@ -26,7 +30,11 @@ struct Size {
     float height = 0;
 
     constexpr Size() = default;
-    constexpr Size(float w, float h) : width(w), height(h) {}
+    constexpr Size(float w, float h)
+        : width(w)
+        , height(h)
+    {
+    }
     constexpr bool operator==(const Size&) const = default;
 };
 
@@ -35,8 +43,16 @@ struct Rect {
     Size size;
 
     constexpr Rect() = default;
-    constexpr Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
-    constexpr Rect(Vec2 o, Size s) : origin(o), size(s) {}
+    constexpr Rect(float x, float y, float w, float h)
+        : origin(x, y)
+        , size(w, h)
+    {
+    }
+    constexpr Rect(Vec2 o, Size s)
+        : origin(o)
+        , size(s)
+    {
+    }
     constexpr bool operator==(const Rect&) const = default;
 
     constexpr float minX() const { return origin.x; }
@@ -61,7 +77,12 @@ struct Color3B {
     unsigned char b = 255;
 
     constexpr Color3B() = default;
-    constexpr Color3B(unsigned char r_, unsigned char g_, unsigned char b_) : r(r_), g(g_), b(b_) {}
+    constexpr Color3B(unsigned char r_, unsigned char g_, unsigned char b_)
+        : r(r_)
+        , g(g_)
+        , b(b_)
+    {
+    }
     constexpr bool operator==(const Color3B&) const = default;
 
     static constexpr Color3B white() { return {255, 255, 255}; }
@@ -76,8 +97,19 @@ struct Color4B {
 
     constexpr Color4B() = default;
     constexpr Color4B(unsigned char r_, unsigned char g_, unsigned char b_, unsigned char a_)
-        : r(r_), g(g_), b(b_), a(a_) {}
-    constexpr Color4B(Color3B c, unsigned char a_) : r(c.r), g(c.g), b(c.b), a(a_) {}
+        : r(r_)
+        , g(g_)
+        , b(b_)
+        , a(a_)
+    {
+    }
+    constexpr Color4B(Color3B c, unsigned char a_)
+        : r(c.r)
+        , g(c.g)
+        , b(c.b)
+        , a(a_)
+    {
+    }
     constexpr bool operator==(const Color4B&) const = default;
 };
 
@@ -102,9 +134,8 @@ struct AffineTransform {
     // The transform that applies `first`, then this one.
     constexpr AffineTransform after(const AffineTransform& first) const
     {
-        return {a * first.a + c * first.b,      b * first.a + d * first.b,
-                a * first.c + c * first.d,      b * first.c + d * first.d,
-                a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
+        return {a * first.a + c * first.b, b * first.a + d * first.b,        a * first.c + c * first.d,
+                b * first.c + d * first.d, a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
     }
 
     AffineTransform inverted() const
@@ -124,8 +155,8 @@ struct AffineTransform {
 
 inline Rect AffineTransform::applyToRect(const Rect& r) const
 {
-    const Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
-                       apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
+    const Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}), apply({r.minX(), r.maxY()}),
+                       apply({r.maxX(), r.maxY()})};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (const Vec2& q : p) {
         minX = std::fmin(minX, q.x);

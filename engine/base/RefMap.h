@@ -18,12 +18,17 @@ public:
     using const_iterator = typename std::map<Key, T*>::const_iterator;
 
     RefMap() = default;
-    RefMap(const RefMap& other) : m_objects(other.m_objects)
+    RefMap(const RefMap& other)
+        : m_objects(other.m_objects)
     {
         for (auto& entry : m_objects)
             entry.second->retain();
     }
-    RefMap(RefMap&& other) noexcept : m_objects(std::move(other.m_objects)) { other.m_objects.clear(); }
+    RefMap(RefMap&& other) noexcept
+        : m_objects(std::move(other.m_objects))
+    {
+        other.m_objects.clear();
+    }
     RefMap& operator=(const RefMap& other)
     {
         if (this != &other) {

@@ -21,7 +21,10 @@ public:
     const std::string& getString() const { return m_text; }
 
 private:
-    explicit RefString(std::string text) : m_text(std::move(text)) {}
+    explicit RefString(std::string text)
+        : m_text(std::move(text))
+    {
+    }
 
     std::string m_text;
 };

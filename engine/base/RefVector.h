@@ -25,8 +25,16 @@ public:
         for (T* object : objects)
             pushBack(object);
     }
-    RefVector(const RefVector& other) : m_objects(other.m_objects) { retainAll(); }
-    RefVector(RefVector&& other) noexcept : m_objects(std::move(other.m_objects)) { other.m_objects.clear(); }
+    RefVector(const RefVector& other)
+        : m_objects(other.m_objects)
+    {
+        retainAll();
+    }
+    RefVector(RefVector&& other) noexcept
+        : m_objects(std::move(other.m_objects))
+    {
+        other.m_objects.clear();
+    }
     RefVector& operator=(const RefVector& other)
     {
         if (this != &other) {

@@ -19,7 +19,10 @@ void drawNodeTree(Canvas& canvas, Node* root);
 // changed), and does nothing otherwise. Returns whether it drew.
 class SceneRenderer {
 public:
-    explicit SceneRenderer(Renderer& renderer) : m_renderer(renderer) {}
+    explicit SceneRenderer(Renderer& renderer)
+        : m_renderer(renderer)
+    {
+    }
 
     bool render(Scene* scene);
     // The next render draws even if nothing changed.

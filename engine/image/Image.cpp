@@ -9,7 +9,9 @@
 namespace engine {
 
 Image::Image(int width, int height, std::vector<uint32_t> pixels)
-    : m_width(width), m_height(height), m_pixels(std::move(pixels))
+    : m_width(width)
+    , m_height(height)
+    , m_pixels(std::move(pixels))
 {
     assert(width >= 0 && height >= 0 && m_pixels.size() == static_cast<size_t>(width) * height);
 }

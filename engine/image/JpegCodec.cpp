@@ -63,7 +63,8 @@ bool decodeInto(jpeg_decompress_struct* cinfo, ErrorManager* errors, const unsig
     state->height = static_cast<int>(height);
     state->pixels.resize(static_cast<size_t>(width * height));
     while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(state->pixels.data() + static_cast<size_t>(cinfo->output_scanline) * width);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(state->pixels.data() + static_cast<size_t>(cinfo->output_scanline) * width);
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
             return false;
         if (errors->truncated)

@@ -10,10 +10,22 @@ constexpr uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
 {
     return r | (g << 8) | (b << 16) | (a << 24);
 }
-constexpr uint32_t red(uint32_t p) { return p & 0xff; }
-constexpr uint32_t green(uint32_t p) { return (p >> 8) & 0xff; }
-constexpr uint32_t blue(uint32_t p) { return (p >> 16) & 0xff; }
-constexpr uint32_t alpha(uint32_t p) { return p >> 24; }
+constexpr uint32_t red(uint32_t p)
+{
+    return p & 0xff;
+}
+constexpr uint32_t green(uint32_t p)
+{
+    return (p >> 8) & 0xff;
+}
+constexpr uint32_t blue(uint32_t p)
+{
+    return (p >> 16) & 0xff;
+}
+constexpr uint32_t alpha(uint32_t p)
+{
+    return p >> 24;
+}
 
 // x * y / 255, rounded, exact for bytes.
 constexpr uint32_t mulDiv255(uint32_t x, uint32_t y)

@@ -44,8 +44,7 @@ void failWithJump(png_structp png, png_const_charp)
 bool sizeAllowed(png_uint_32 width, png_uint_32 height, int64_t maxPixels)
 {
     return width > 0 && height > 0 && width <= static_cast<png_uint_32>(Image::kMaxSide)
-        && height <= static_cast<png_uint_32>(Image::kMaxSide)
-        && static_cast<int64_t>(width) * height <= maxPixels;
+        && height <= static_cast<png_uint_32>(Image::kMaxSide) && static_cast<int64_t>(width) * height <= maxPixels;
 }
 
 // Returns false on any error. Holds no C++ object with a destructor of its own
@@ -109,8 +108,7 @@ bool encodeInto(png_structp png, png_infop info, const Image& image, WriteState*
         return false;
     png_set_write_fn(png, state, writeToMemory, flushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Screenshots are written as the game runs, so speed wins over size: the
     // fastest zlib level with no row filter takes a fifth of the time of
     // level 6 with adaptive filters, for files a quarter to a half bigger.

@@ -8,7 +8,10 @@
 namespace engine {
 
 Texture::Texture(int width, int height, std::vector<uint32_t> pixels, std::string path)
-    : m_width(width), m_height(height), m_pixels(std::move(pixels)), m_path(std::move(path))
+    : m_width(width)
+    , m_height(height)
+    , m_pixels(std::move(pixels))
+    , m_path(std::move(path))
 {
     assert(width >= 0 && height >= 0 && m_pixels.size() == static_cast<size_t>(width) * height);
     m_opaque = std::all_of(m_pixels.begin(), m_pixels.end(), [](uint32_t p) { return (p >> 24) == 0xff; });

@@ -61,8 +61,8 @@ size_t appendReceived(char* data, size_t size, size_t count, void* userData)
         // One allocation for a reply of declared length (within the cap,
         // which MAXFILESIZE already enforces for declared lengths).
         curl_off_t declared = -1;
-        if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
-            declared > 0 && static_cast<size_t>(declared) <= CurlHttpTransport::kMaxReplyBytes)
+        if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0
+            && static_cast<size_t>(declared) <= CurlHttpTransport::kMaxReplyBytes)
             transfer->received.reserve(static_cast<size_t>(declared));
     }
     transfer->received.insert(transfer->received.end(), data, data + bytes);

@@ -171,7 +171,8 @@ void HttpClient::sendImmediate(HttpRequest* request)
     }
 
     auto inFlight = std::make_shared<InFlightRequest>(request, m_impl->inFlight);
-    transport->perform(std::move(exchange), [client = this, owner = m_impl->replies.handle(), inFlight](HttpOutcome outcome) mutable {
+    transport->perform(std::move(exchange),
+                       [client = this, owner = m_impl->replies.handle(), inFlight](HttpOutcome outcome) mutable {
         // Moved on, so the request is released on the engine thread (or
         // with the queue), never here on the worker.
         owner.post([client, inFlight = std::move(inFlight), outcome = std::move(outcome)]() mutable {

@@ -12,7 +12,7 @@ void ScriptedHttpTransport::perform(HttpExchange exchange, Completion done)
 
     std::lock_guard lock(m_mutex);
     m_record.push_back(request);
-    m_pending.push_back(Pending { std::move(request), std::move(done) });
+    m_pending.push_back(Pending{std::move(request), std::move(done)});
 }
 
 std::vector<ScriptedHttpTransport::RecordedRequest> ScriptedHttpTransport::requests() const
@@ -42,7 +42,8 @@ std::optional<size_t> ScriptedHttpTransport::findPending(const std::string& urlS
     std::lock_guard lock(m_mutex);
     for (size_t i = 0; i < m_pending.size(); ++i) {
         const std::string& url = m_pending[i].request.url;
-        if (url.size() >= urlSuffix.size() && url.compare(url.size() - urlSuffix.size(), urlSuffix.size(), urlSuffix) == 0)
+        if (url.size() >= urlSuffix.size()
+            && url.compare(url.size() - urlSuffix.size(), urlSuffix.size(), urlSuffix) == 0)
             return i;
     }
     return std::nullopt;

@@ -123,7 +123,7 @@ struct Endpoint {
 // "http://host:port[/...]", "ws://..." or "host:port". No TLS.
 std::optional<Endpoint> parseUri(std::string_view uri)
 {
-    for (std::string_view scheme : { "http://", "ws://" }) {
+    for (std::string_view scheme : {"http://", "ws://"}) {
         if (uri.substr(0, scheme.size()) == scheme) {
             uri.remove_prefix(scheme.size());
             break;
@@ -181,7 +181,6 @@ struct Mailbox {
     bool taskPosted = false;
 };
 
-
 // One connection, driven on the network thread. After the HTTP upgrade the
 // session frames the WebSocket itself on the TCP socket: one read takes
 // whatever has arrived, and every complete frame in it is handled before the
@@ -195,7 +194,7 @@ public:
         , m_openTimer(io)
         , m_pingTimer(io)
         , m_closeTimer(io)
-        , m_random(std::random_device {}())
+        , m_random(std::random_device{}())
         , m_client(client)
         , m_owner(std::move(owner))
         , m_uri(std::move(uri))
@@ -261,7 +260,7 @@ private:
     asio::steady_timer m_openTimer;
     asio::steady_timer m_pingTimer;
     asio::steady_timer m_closeTimer;
-    std::chrono::milliseconds m_pingWindow { 45000 };
+    std::chrono::milliseconds m_pingWindow{45000};
 
     std::string m_upgradeRequest;
     std::string m_expectedAccept;
@@ -303,7 +302,7 @@ private:
 
 void Session::report(Report kind, std::string name, std::string data)
 {
-    m_batch.push_back(Mailbox::Item { kind, std::move(name), std::move(data) });
+    m_batch.push_back(Mailbox::Item{kind, std::move(name), std::move(data)});
     if (!m_batching)
         flushReports();
 }
@@ -391,9 +390,10 @@ void Session::start()
         if (!error && self->m_phase != Phase::Open && self->m_phase != Phase::Done)
             self->finish(Report::Error, "connection timed out");
     });
-    m_resolver.async_resolve(endpoint->host, endpoint->port,
+    m_resolver.async_resolve(
+        endpoint->host, endpoint->port,
         [self = shared_from_this()](const beast::error_code& error, const tcp::resolver::results_type& results) {
-            self->onResolved(error, results);
+        self->onResolved(error, results);
         });
 }
 
@@ -408,9 +408,9 @@ void Session::onResolved(const beast::error_code& error, const tcp::resolver::re
     m_phase = Phase::Connecting;
     // The open timer bounds the connect too.
     asio::async_connect(m_socket, results,
-        [self = shared_from_this()](const beast::error_code& connectError, const tcp::endpoint&) {
-            self->onConnected(connectError);
-        });
+                        [self = shared_from_this()](const beast::error_code& connectError, const tcp::endpoint&) {
+        self->onConnected(connectError);
+    });
 }
 
 void Session::onConnected(const beast::error_code& error)
@@ -431,14 +431,11 @@ void Session::onConnected(const beast::error_code& error)
     websocket::detail::sec_ws_accept_type accept;
     websocket::detail::make_sec_ws_accept(accept, key);
     m_expectedAccept = std::string(accept.data(), accept.size());
-    m_upgradeRequest = std::string("GET ") + kTarget + " HTTP/1.1\r\n"
-        + "Host: " + m_hostHeader + "\r\n"
-        + "Upgrade: websocket\r\n"
-        + "Connection: Upgrade\r\n"
-        + "Sec-WebSocket-Key: " + std::string(key.data(), key.size()) + "\r\n"
-        + "Sec-WebSocket-Version: 13\r\n"
-        + "\r\n";
-    asio::async_write(m_socket, asio::buffer(m_upgradeRequest), [self = shared_from_this()](const beast::error_code& writeError, size_t) {
+    m_upgradeRequest = std::string("GET ") + kTarget + " HTTP/1.1\r\n" + "Host: " + m_hostHeader + "\r\n"
+        + "Upgrade: websocket\r\n" + "Connection: Upgrade\r\n" + "Sec-WebSocket-Key: "
+        + std::string(key.data(), key.size()) + "\r\n" + "Sec-WebSocket-Version: 13\r\n" + "\r\n";
+    asio::async_write(m_socket, asio::buffer(m_upgradeRequest),
+                      [self = shared_from_this()](const beast::error_code& writeError, size_t) {
         self->onUpgradeWritten(writeError);
     });
 }
@@ -453,7 +450,8 @@ void Session::onUpgradeWritten(const beast::error_code& error)
     }
     // The header decides. A refusal's body may run to the end of a
     // connection that the server keeps open, so it is never waited for.
-    http::async_read_header(m_socket, m_upgradeBuffer, m_upgradeParser, [self = shared_from_this()](const beast::error_code& readError, size_t) {
+    http::async_read_header(m_socket, m_upgradeBuffer, m_upgradeParser,
+                            [self = shared_from_this()](const beast::error_code& readError, size_t) {
         self->onUpgradeRead(readError);
     });
 }
@@ -828,7 +826,8 @@ void Session::sendClose(std::string_view payload)
     {
         std::lock_guard lock(m_writeMutex);
         m_directSends = false; // nothing may follow the close frame
-        ws::appendClientFrame(m_outgoing, ws::Opcode::Close, payload, std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
+        ws::appendClientFrame(m_outgoing, ws::Opcode::Close, payload,
+                              std::bit_cast<ws::Mask>(static_cast<uint32_t>(m_random())));
     }
     m_closeSent = true;
     writeNext();
@@ -846,9 +845,8 @@ void Session::writeNext()
         m_outgoing.clear();
         m_writeInFlight = true;
     }
-    asio::async_write(m_socket, asio::buffer(m_writing), [self = shared_from_this()](const beast::error_code& error, size_t) {
-        self->onWritten(error);
-    });
+    asio::async_write(m_socket, asio::buffer(m_writing),
+                      [self = shared_from_this()](const beast::error_code& error, size_t) { self->onWritten(error); });
 }
 
 void Session::onWritten(const beast::error_code& error)

@@ -78,11 +78,11 @@ std::string_view describe(FrameError error)
 FrameReader::Result FrameReader::read(std::string_view bytes, FrameSink& sink)
 {
     size_t at = 0;
-    auto fail = [&](FrameError error) { return Result { at, error }; };
+    auto fail = [&](FrameError error) { return Result{at, error}; };
     for (;;) {
         const size_t available = bytes.size() - at;
         if (available < 2)
-            return Result { at, FrameError::None };
+            return Result{at, FrameError::None};
         const auto first = static_cast<uint8_t>(bytes[at]);
         const auto second = static_cast<uint8_t>(bytes[at + 1]);
         // Everything the first two bytes tell is checked before waiting for
@@ -112,14 +112,14 @@ FrameReader::Result FrameReader::read(std::string_view bytes, FrameSink& sink)
         if (shortLength == kLength16) {
             header = 4;
             if (available < header)
-                return Result { at, FrameError::None };
+                return Result{at, FrameError::None};
             length = readBigEndian(bytes, at + 2, 2);
             if (length < kLength16)
                 return fail(FrameError::BadLength);
         } else if (shortLength == kLength64) {
             header = 10;
             if (available < header)
-                return Result { at, FrameError::None };
+                return Result{at, FrameError::None};
             length = readBigEndian(bytes, at + 2, 8);
             if (length <= 0xFFFF || (length >> 63) != 0)
                 return fail(FrameError::BadLength);
@@ -128,7 +128,7 @@ FrameReader::Result FrameReader::read(std::string_view bytes, FrameSink& sink)
         if (!control && length > m_maxMessageBytes - joined)
             return fail(FrameError::MessageTooLarge);
         if (available - header < length)
-            return Result { at, FrameError::None };
+            return Result{at, FrameError::None};
 
         const std::string_view payload = bytes.substr(at + header, static_cast<size_t>(length));
         if (opcode == Opcode::Close && payload.size() == 1)
@@ -157,7 +157,7 @@ FrameReader::Result FrameReader::read(std::string_view bytes, FrameSink& sink)
             }
         }
         if (!more)
-            return Result { at, FrameError::None };
+            return Result{at, FrameError::None};
     }
 }
 

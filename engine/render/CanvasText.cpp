@@ -37,7 +37,8 @@ void drawCoverage(const GlyphTarget& target, const GlyphBitmap& bitmap, int glyp
         const int x0 = std::max(clip.x0, left), x1 = std::min(clip.x1, left + bitmap.width);
         const int y0 = std::max(clip.y0, top), y1 = std::min(clip.y1, top + bitmap.height);
         for (int y = y0; y < y1; ++y) {
-            const uint8_t* coverage = bitmap.coverage.data() + static_cast<size_t>(y - top) * bitmap.width + (x0 - left);
+            const uint8_t* coverage =
+                bitmap.coverage.data() + static_cast<size_t>(y - top) * bitmap.width + (x0 - left);
             uint32_t* row = target.pixels + static_cast<size_t>(y) * target.width + x0;
             writeRow(row, x1 - x0, target.writeMask,
                      [&](uint32_t* dst) { span::blendCoverage(dst, coverage, x1 - x0, color); });
@@ -59,7 +60,8 @@ void drawCoverage(const GlyphTarget& target, const GlyphBitmap& bitmap, int glyp
         uint8_t* coverage = scratchRow<uint8_t, 6>(static_cast<size_t>(count));
         sampling::bilinearCoverage(coverage, count, from, {s.u, s.v, s.du, s.dv});
         uint32_t* row = target.pixels + static_cast<size_t>(s.y) * target.width + s.x0;
-        writeRow(row, count, target.writeMask, [&](uint32_t* dst) { span::blendCoverage(dst, coverage, count, color); });
+        writeRow(row, count, target.writeMask,
+                 [&](uint32_t* dst) { span::blendCoverage(dst, coverage, count, color); });
     });
 }
 
@@ -82,7 +84,8 @@ void Canvas::drawText(const TextLayout& layout, const AffineTransform& toDesign,
         TextDrawStyle opaque = style;
         opaque.opacity = 255;
         layer.drawText(layout, AffineTransform::identity(), opaque);
-        std::vector<uint32_t> pixels(layer.pixels(), layer.pixels() + static_cast<size_t>(layer.width()) * layer.height());
+        std::vector<uint32_t> pixels(layer.pixels(),
+                                     layer.pixels() + static_cast<size_t>(layer.width()) * layer.height());
         Texture* picture = Texture::createOwned(layer.width(), layer.height(), std::move(pixels));
         drawTexture(*picture, Rect(0, 0, static_cast<float>(layer.width()), static_cast<float>(layer.height())),
                     toDesign, TextureDrawStyle{style.opacity, Color3B::white()});

@@ -104,8 +104,8 @@ namespace engine::quad {
 inline bool isDrawable(const AffineTransform& t)
 {
     const float det = t.a * t.d - t.b * t.c;
-    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d)
-        && std::isfinite(t.tx) && std::isfinite(t.ty) && std::fabs(det) > 1e-9f;
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx)
+        && std::isfinite(t.ty) && std::fabs(det) > 1e-9f;
 }
 
 } // namespace engine::quad

@@ -2,7 +2,10 @@
 
 namespace engine {
 
-Renderer::Renderer(int width, int height) : m_frame(width, height) {}
+Renderer::Renderer(int width, int height)
+    : m_frame(width, height)
+{
+}
 
 bool Renderer::renderFrame(const std::function<void(Canvas&)>& draw)
 {

@@ -102,8 +102,14 @@ inline bool allClear(__m128i pixels)
     return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == 0xffff;
 }
 
-inline __m128i load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i load(const uint32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void store(uint32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 #endif
 
@@ -209,9 +215,11 @@ void lerpRows(uint32_t* out, const uint32_t* top, const uint32_t* bottom, int co
     for (; i + 4 <= count; i += 4) {
         const __m128i t = load(top + i), b = load(bottom + i);
         const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), wt),
-                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb)), 8);
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wb)),
+                                          8);
         const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), wt),
-                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb)), 8);
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wb)),
+                                          8);
         store(out + i, _mm_packus_epi16(lo, hi));
     }
 #endif
@@ -235,10 +243,14 @@ void lerpColumns(uint32_t* out, const uint32_t* row, const int32_t* index, const
     for (; i + 2 <= count; i += 2) {
         // Two output pixels: each mixes a pair of neighbours, the left with
         // 256 - w and the right with w, in one multiply.
-        const __m128i pairA = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + index[i])), zero);
-        const __m128i pairB = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + index[i + 1])), zero);
-        const __m128i mixedA = _mm_mullo_epi16(pairA, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + i * 8)));
-        const __m128i mixedB = _mm_mullo_epi16(pairB, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + i * 8 + 8)));
+        const __m128i pairA =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + index[i])), zero);
+        const __m128i pairB =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + index[i + 1])), zero);
+        const __m128i mixedA =
+            _mm_mullo_epi16(pairA, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + i * 8)));
+        const __m128i mixedB =
+            _mm_mullo_epi16(pairB, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairWeights + i * 8 + 8)));
         // Bring each pair's halves together: A's in the low half, B's in the high half.
         const __m128i lefts = _mm_unpacklo_epi64(mixedA, mixedB);
         const __m128i rights = _mm_unpackhi_epi64(mixedA, mixedB);

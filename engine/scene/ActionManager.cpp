@@ -121,8 +121,8 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
     const Entry* entry = entryFor(target);
     if (!entry)
         return 0;
-    return static_cast<size_t>(std::count_if(entry->actions.begin(), entry->actions.end(),
-                                             [](Action* action) { return action != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(entry->actions.begin(), entry->actions.end(), [](Action* action) { return action != nullptr; }));
 }
 
 void ActionManager::pauseTarget(Node* target)
@@ -211,8 +211,8 @@ bool ActionManager::hasRunningActionOnShownNode() const
     for (auto& entry : m_entries) {
         if (entry->removed || entry->paused || !entry->target->isRunning())
             continue;
-        const bool anyAction = std::any_of(entry->actions.begin(), entry->actions.end(),
-                                           [](Action* action) { return action != nullptr; });
+        const bool anyAction =
+            std::any_of(entry->actions.begin(), entry->actions.end(), [](Action* action) { return action != nullptr; });
         if (anyAction && entry->target->isShown())
             return true;
     }

@@ -146,8 +146,8 @@ bool Director::dispatchTouchInDesign(TouchPhase phase, Vec2 designPoint, int tou
 
 bool Director::dispatchTouchOnScreen(TouchPhase phase, Vec2 screenPoint, int touchId)
 {
-    const Vec2 design = m_view ? m_view->screenToDesign(screenPoint)
-                               : Vec2(screenPoint.x, kDefaultDesignSize.height - screenPoint.y);
+    const Vec2 design =
+        m_view ? m_view->screenToDesign(screenPoint) : Vec2(screenPoint.x, kDefaultDesignSize.height - screenPoint.y);
     return dispatchTouchInDesign(phase, design, touchId);
 }
 

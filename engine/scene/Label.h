@@ -14,9 +14,8 @@ namespace engine {
 // the given box when both are set. Anchored at its centre by default.
 class Label : public Node {
 public:
-    static Label* create(const std::string& text, const std::string& fontFile, float fontSize,
-                         Size dimensions = Size(), TextHAlignment hAlign = TextHAlignment::Left,
-                         TextVAlignment vAlign = TextVAlignment::Top);
+    static Label* create(const std::string& text, const std::string& fontFile, float fontSize, Size dimensions = Size(),
+                         TextHAlignment hAlign = TextHAlignment::Left, TextVAlignment vAlign = TextVAlignment::Top);
     // Same as `create`; spelled out where the game asks for the system font.
     static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                        Size dimensions = Size(), TextHAlignment hAlign = TextHAlignment::Left,

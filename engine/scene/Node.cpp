@@ -31,7 +31,10 @@ bool overlaps(const Rect& box, const Rect& clip)
 
 } // namespace
 
-Node::Node() : m_orderOfArrival(s_nextOrderOfArrival++) {}
+Node::Node()
+    : m_orderOfArrival(s_nextOrderOfArrival++)
+{
+}
 
 Node* Node::create()
 {
@@ -287,8 +290,8 @@ AffineTransform Node::getNodeToParentTransform() const
         const float a = cs * m_scaleX, b = sn * m_scaleX;
         const float c = -sn * m_scaleY, d = cs * m_scaleY;
         const Vec2 anchor = getAnchorPointInPoints();
-        m_localTransform = {a, b, c, d, m_position.x - (a * anchor.x + c * anchor.y),
-                            m_position.y - (b * anchor.x + d * anchor.y)};
+        m_localTransform = {
+            a, b, c, d, m_position.x - (a * anchor.x + c * anchor.y), m_position.y - (b * anchor.x + d * anchor.y)};
         m_localTransformDirty = false;
     }
     return m_localTransform;
@@ -563,8 +566,7 @@ bool Node::isScheduled(const std::string& key) const
 
 void Node::scheduleUpdate(int priority)
 {
-    Director::getInstance().getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this, priority,
-                                                          !m_running);
+    Director::getInstance().getScheduler().scheduleUpdate([this](float dt) { update(dt); }, this, priority, !m_running);
 }
 
 void Node::unscheduleUpdate()

@@ -10,7 +10,9 @@ View* View::create(const std::string& title, Size frameSize)
 }
 
 View::View(const std::string& title, Size frameSize)
-    : m_title(title), m_frameSize(frameSize), m_designSize(frameSize)
+    : m_title(title)
+    , m_frameSize(frameSize)
+    , m_designSize(frameSize)
 {
     updateMapping();
 }
@@ -30,8 +32,7 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
 
 void View::updateMapping()
 {
-    if (m_designSize.width <= 0 || m_designSize.height <= 0 || m_frameSize.width <= 0 ||
-        m_frameSize.height <= 0) {
+    if (m_designSize.width <= 0 || m_designSize.height <= 0 || m_frameSize.width <= 0 || m_frameSize.height <= 0) {
         m_scale = 1;
         m_viewport = Rect(Vec2(), m_frameSize);
         return;

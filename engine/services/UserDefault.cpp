@@ -72,8 +72,8 @@ std::optional<std::string> readSettingsFile(const std::string& path)
         return std::nullopt;
     std::optional<std::string> text;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<unsigned long long>(info.st_size) <= UserDefault::kMaxFileBytes) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && static_cast<unsigned long long>(info.st_size) <= UserDefault::kMaxFileBytes) {
         text.emplace();
         char chunk[16384];
         for (;;) {

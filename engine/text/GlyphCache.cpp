@@ -111,7 +111,8 @@ GlyphCache& GlyphCache::getInstance()
     return instance;
 }
 
-GlyphCache::GlyphCache() : m_impl(std::make_unique<Impl>())
+GlyphCache::GlyphCache()
+    : m_impl(std::make_unique<Impl>())
 {
     if (FT_Init_FreeType(&m_impl->library) != 0) {
         m_impl->library = nullptr;

@@ -27,7 +27,10 @@ bool isBreakingSpace(char32_t c)
 class LineBreaker {
 public:
     LineBreaker(GlyphCache& cache, int face, float fontSize, float wrapWidth)
-        : m_cache(cache), m_face(face), m_fontSize(fontSize), m_wrapWidth(wrapWidth)
+        : m_cache(cache)
+        , m_face(face)
+        , m_fontSize(fontSize)
+        , m_wrapWidth(wrapWidth)
     {
     }
 

@@ -74,7 +74,8 @@ std::string toValidUtf8(std::string_view text)
             continue;
         }
         if ((lead & 0xF0) == 0xE0 && i + 2 < size && isContinuation(bytes[i + 1]) && isContinuation(bytes[i + 2])) {
-            const char32_t value = (char32_t(lead & 0x0F) << 12) | (char32_t(bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            const char32_t value =
+                (char32_t(lead & 0x0F) << 12) | (char32_t(bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
             if (value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) {
                 i += 3;
                 continue;

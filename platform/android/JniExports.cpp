@@ -50,9 +50,10 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*)
 
 // --- The shell ---
 
-JNIEXPORT void JNICALL Java_org_brightleaf_quiz_BrightleafActivity_nativeStart(
-    JNIEnv* env, jclass activityClass, jstring assetRoot, jstring writablePath, jstring server, jstring realtimeA,
-    jstring realtimeB)
+JNIEXPORT void JNICALL Java_org_brightleaf_quiz_BrightleafActivity_nativeStart(JNIEnv* env, jclass activityClass,
+                                                                               jstring assetRoot, jstring writablePath,
+                                                                               jstring server, jstring realtimeA,
+                                                                               jstring realtimeB)
 {
     AndroidGame::Settings settings;
     settings.assetRoot = JniStrings::toUtf8(env, assetRoot);
@@ -121,19 +122,16 @@ JNIEXPORT void JNICALL Java_org_brightleaf_quiz_BrightleafActivity_NativeJniAler
     onEngineThread([=](AndroidGame&) { NativeJniAlertDialogDone(tag); });
 }
 
-JNIEXPORT void JNICALL Java_org_brightleaf_quiz_BrightleafActivity_NativeJniAlertDialogCancel(JNIEnv*, jclass,
-                                                                                              jint tag)
+JNIEXPORT void JNICALL Java_org_brightleaf_quiz_BrightleafActivity_NativeJniAlertDialogCancel(JNIEnv*, jclass, jint tag)
 {
     onEngineThread([=](AndroidGame&) { NativeJniAlertDialogCancel(tag); });
 }
 
 JNIEXPORT void JNICALL Java_org_brightleaf_quiz_BrightleafActivity_NativeJniOfferCoinUpdate(JNIEnv* env, jclass,
-                                                                                            jint coins,
-                                                                                            jstring message)
+                                                                                            jint coins, jstring message)
 {
-    onEngineThread([coins, text = JniStrings::toUtf8(env, message)](AndroidGame&) {
-        NativeJniOfferCoinUpdate(coins, text);
-    });
+    onEngineThread(
+        [coins, text = JniStrings::toUtf8(env, message)](AndroidGame&) { NativeJniOfferCoinUpdate(coins, text); });
 }
 
 JNIEXPORT void JNICALL Java_org_brightleaf_quiz_BrightleafActivity_NativeJniInAppCoinUpdate(JNIEnv* env, jclass,

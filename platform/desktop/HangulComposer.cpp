@@ -19,10 +19,9 @@ constexpr std::array<char32_t, 19> kInitials = {0x3131, 0x3132, 0x3134, 0x3137, 
                                                 0x3142, 0x3143, 0x3145, 0x3146, 0x3147, 0x3148, 0x3149,
                                                 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
 // Final consonants, likewise; index 0 of the syllable's count is "no final".
-constexpr std::array<char32_t, 27> kFinals = {0x3131, 0x3132, 0x3133, 0x3134, 0x3135, 0x3136, 0x3137,
-                                              0x3139, 0x313A, 0x313B, 0x313C, 0x313D, 0x313E, 0x313F,
-                                              0x3140, 0x3141, 0x3142, 0x3144, 0x3145, 0x3146, 0x3147,
-                                              0x3148, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
+constexpr std::array<char32_t, 27> kFinals = {0x3131, 0x3132, 0x3133, 0x3134, 0x3135, 0x3136, 0x3137, 0x3139, 0x313A,
+                                              0x313B, 0x313C, 0x313D, 0x313E, 0x313F, 0x3140, 0x3141, 0x3142, 0x3144,
+                                              0x3145, 0x3146, 0x3147, 0x3148, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E};
 
 struct Pair {
     char32_t first;
@@ -63,14 +62,22 @@ constexpr std::array<char32_t, 26> kLetterJamo = {
 char32_t shiftedJamo(char key)
 {
     switch (key) {
-    case 'Q': return 0x3143; // ㅃ
-    case 'W': return 0x3149; // ㅉ
-    case 'E': return 0x3138; // ㄸ
-    case 'R': return 0x3132; // ㄲ
-    case 'T': return 0x3146; // ㅆ
-    case 'O': return 0x3152; // ㅒ
-    case 'P': return 0x3156; // ㅖ
-    default: return 0;
+    case 'Q':
+        return 0x3143; // ㅃ
+    case 'W':
+        return 0x3149; // ㅉ
+    case 'E':
+        return 0x3138; // ㄸ
+    case 'R':
+        return 0x3132; // ㄲ
+    case 'T':
+        return 0x3146; // ㅆ
+    case 'O':
+        return 0x3152; // ㅒ
+    case 'P':
+        return 0x3156; // ㅖ
+    default:
+        return 0;
     }
 }
 
@@ -142,8 +149,7 @@ std::string HangulComposer::typeJamo(char32_t jamo)
     }
     // A vowel after a final takes the final's last consonant as its initial:
     // 각 + ㅏ is 가가, 닭 + ㅣ is 달기.
-    if (isVowel(jamo) && m_jamo.size() >= 2 && !isVowel(m_jamo.back()) && build(m_jamo, syllable) &&
-        syllable.final) {
+    if (isVowel(jamo) && m_jamo.size() >= 2 && !isVowel(m_jamo.back()) && build(m_jamo, syllable) && syllable.final) {
         const char32_t moved = m_jamo.back();
         m_jamo.pop_back();
         std::string done = flush();
@@ -217,8 +223,8 @@ std::string HangulComposer::render(const Syllable& syllable)
         const int initial = indexIn(kInitials, syllable.initial);
         const int medial = static_cast<int>(syllable.medial - kFirstVowel);
         const int final = syllable.final ? indexIn(kFinals, syllable.final) + 1 : 0;
-        appendUtf8(out, kFirstSyllable +
-                            static_cast<char32_t>((initial * kMedialCount + medial) * kFinalCount + final));
+        appendUtf8(out,
+                   kFirstSyllable + static_cast<char32_t>((initial * kMedialCount + medial) * kFinalCount + final));
     } else {
         appendUtf8(out, syllable.initial ? syllable.initial : syllable.medial);
     }

@@ -276,7 +276,8 @@ void HostOverlay::drawAdCard(engine::Canvas& canvas) const
     OverlayDrawing::fill(canvas, Rect(0, 0, kDesignWidth, kDesignHeight), Color4B(0, 0, 0, 220));
     const Rect card = adCardRect();
     OverlayDrawing::fill(canvas, card, Color4B(250, 250, 250, 255));
-    const Rect picture(card.minX() + 40, card.minY() + kButtonHeight + 40, card.size.width - 80, card.size.height - 320);
+    const Rect picture(card.minX() + 40, card.minY() + kButtonHeight + 40, card.size.width - 80,
+                       card.size.height - 320);
     OverlayDrawing::fill(canvas, picture, Color4B(255, 224, 130, 255));
     OverlayDrawing::text(canvas, "전면 광고", picture, 56, Color4B(93, 64, 55, 255));
     OverlayDrawing::text(canvas, "테스트 광고", Rect(card.minX(), card.maxY() - 140, card.size.width, 100), 34, kTitle);
@@ -291,7 +292,8 @@ void HostOverlay::drawSheetButtons(engine::Canvas& canvas, const SheetLayout& la
     OverlayDrawing::fill(canvas, layout.cancel,
                          m_pressed == Element::SheetCancel ? kPressedFace : Color4B(238, 238, 238, 255));
     OverlayDrawing::text(canvas, cancel, layout.cancel, kButtonTextSize, kAccent);
-    OverlayDrawing::fill(canvas, layout.confirm, m_pressed == Element::SheetConfirm ? Color4B(0, 96, 86, 255) : kAccent);
+    OverlayDrawing::fill(canvas, layout.confirm,
+                         m_pressed == Element::SheetConfirm ? Color4B(0, 96, 86, 255) : kAccent);
     OverlayDrawing::text(canvas, confirm, layout.confirm, kButtonTextSize, Color4B(255, 255, 255, 255));
 }
 
@@ -311,8 +313,8 @@ void HostOverlay::drawPurchaseSheet(engine::Canvas& canvas, const HostStoreSheet
                          kTitleSize, kTitle, TextHAlignment::Left);
     OverlayDrawing::text(canvas, sheet.product, Rect(170, card.maxY() - 220, 500, 44), kMessageSize, kMessage,
                          TextHAlignment::Left);
-    OverlayDrawing::text(canvas, "테스트 결제: 실제로 청구되지 않습니다.", Rect(40, kButtonHeight + 30, 640, 50),
-                         24, kMessage, TextHAlignment::Left);
+    OverlayDrawing::text(canvas, "테스트 결제: 실제로 청구되지 않습니다.", Rect(40, kButtonHeight + 30, 640, 50), 24,
+                         kMessage, TextHAlignment::Left);
     drawSheetButtons(canvas, layout, "취소", "구매");
 }
 
@@ -323,14 +325,16 @@ void HostOverlay::drawOfferCard(engine::Canvas& canvas, const HostStoreSheet& sh
     const SheetLayout layout = layoutStoreSheet(sheet);
     const Rect& card = layout.card;
     OverlayDrawing::fill(canvas, card, Color4B(250, 250, 250, 255));
-    const Rect picture(card.minX() + 40, card.minY() + kButtonHeight + 140, card.size.width - 80, card.size.height - 380);
+    const Rect picture(card.minX() + 40, card.minY() + kButtonHeight + 140, card.size.width - 80,
+                       card.size.height - 380);
     OverlayDrawing::fill(canvas, picture, video ? Color4B(38, 50, 56, 255) : Color4B(178, 223, 219, 255));
     OverlayDrawing::text(canvas, video ? "동영상 광고" : "오퍼월", picture, 56,
                          video ? Color4B(236, 239, 241, 255) : Color4B(0, 77, 64, 255));
-    OverlayDrawing::text(canvas, video ? "테스트 동영상" : "테스트 오퍼월", Rect(card.minX(), card.maxY() - 120, card.size.width, 90),
-                         kTitleSize, kTitle);
+    OverlayDrawing::text(canvas, video ? "테스트 동영상" : "테스트 오퍼월",
+                         Rect(card.minX(), card.maxY() - 120, card.size.width, 90), kTitleSize, kTitle);
     const std::string reward = (video ? "끝까지 보면 " : "참여하면 ") + std::to_string(sheet.coins) + "코인";
-    OverlayDrawing::text(canvas, reward, Rect(card.minX() + 40, card.minY() + kButtonHeight + 30, card.size.width - 80, 90),
+    OverlayDrawing::text(canvas, reward,
+                         Rect(card.minX() + 40, card.minY() + kButtonHeight + 30, card.size.width - 80, 90),
                          kMessageSize, kMessage);
     drawSheetButtons(canvas, layout, video ? "건너뛰기" : "닫기", video ? "시청 완료" : "참여 완료");
 }

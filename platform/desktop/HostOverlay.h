@@ -23,7 +23,10 @@ class HostOverlay {
 public:
     static constexpr float kBannerHeight = 112;
 
-    explicit HostOverlay(Host& host) : m_host(host) {}
+    explicit HostOverlay(Host& host)
+        : m_host(host)
+    {
+    }
 
     // Catches up with the host; `now` is the engine's time in seconds. True
     // when what the overlay shows changed.

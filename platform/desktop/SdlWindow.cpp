@@ -135,7 +135,8 @@ void SdlWindow::upload(const engine::Canvas& frame, int x, int y, int width, int
     if (width <= 0 || height <= 0)
         return;
     const SDL_Rect rect{x, y, width, height};
-    const uint32_t* first = frame.pixels() + static_cast<size_t>(y) * static_cast<size_t>(frame.width()) + static_cast<size_t>(x);
+    const uint32_t* first =
+        frame.pixels() + static_cast<size_t>(y) * static_cast<size_t>(frame.width()) + static_cast<size_t>(x);
     SDL_UpdateTexture(m_impl->texture, &rect, first, frame.width() * 4);
     m_pixelsUploaded += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
 }
@@ -172,9 +173,9 @@ void SdlWindow::present(const engine::Rect& viewport)
 {
     SDL_SetRenderDrawColor(m_impl->renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_impl->renderer);
-    const SDL_Rect target{static_cast<int>(std::lround(viewport.origin.x)), static_cast<int>(std::lround(viewport.origin.y)),
-                          static_cast<int>(std::lround(viewport.size.width)),
-                          static_cast<int>(std::lround(viewport.size.height))};
+    const SDL_Rect target{
+        static_cast<int>(std::lround(viewport.origin.x)), static_cast<int>(std::lround(viewport.origin.y)),
+        static_cast<int>(std::lround(viewport.size.width)), static_cast<int>(std::lround(viewport.size.height))};
     SDL_RenderCopy(m_impl->renderer, m_impl->texture, nullptr, &target);
     SDL_RenderPresent(m_impl->renderer);
     ++m_presented;

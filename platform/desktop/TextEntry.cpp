@@ -109,7 +109,8 @@ void TextEntry::backspace()
         return;
     const size_t length = engine::utf8Length(text);
     // A limit of zero is no limit: the last character goes by hand.
-    EditBox::keyboardReplaceText(length <= 1 ? std::string() : engine::truncateUtf8(text, static_cast<int>(length) - 1));
+    EditBox::keyboardReplaceText(length <= 1 ? std::string()
+                                             : engine::truncateUtf8(text, static_cast<int>(length) - 1));
 }
 
 void TextEntry::pressReturn()
@@ -232,7 +233,8 @@ engine::Rect TextEntry::caretRect() const
     const engine::Rect boxRect = box->getWorldBoundingBox();
     const float height = std::min(label->getFontSize() * worldScale(*box) * 1.2f, boxRect.size.height - 8);
     const engine::Rect composing = compositionRect();
-    float x = composing.size.width > 0 ? composing.maxX() : (box->getText().empty() ? labelBox.minX() : labelBox.maxX());
+    float x =
+        composing.size.width > 0 ? composing.maxX() : (box->getText().empty() ? labelBox.minX() : labelBox.maxX());
     // A long text runs to the box's edge; the caret stays inside the box.
     x = std::clamp(x, boxRect.minX() + kFocusFrameWidth, boxRect.maxX() - kFocusFrameWidth - kCaretWidth);
     return engine::Rect(x, boxRect.midY() - height / 2, kCaretWidth, height);

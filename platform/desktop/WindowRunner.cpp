@@ -209,8 +209,8 @@ std::optional<double> WindowRunner::stillFor()
         return std::numeric_limits<double>::infinity();
     if (game.getActionManager().hasActionThatNeedsFrames())
         return std::nullopt;
-    const double still = std::min<double>(game.getScheduler().secondsUntilDue(),
-                                          m_textEntry.secondsUntilCaretTurns(time()));
+    const double still =
+        std::min<double>(game.getScheduler().secondsUntilDue(), m_textEntry.secondsUntilCaretTurns(time()));
     // Due within a frame anyway: frames at their pace are as cheap.
     if (still < kFrameSeconds)
         return std::nullopt;
@@ -224,9 +224,9 @@ void WindowRunner::sleepWhileStill(double seconds)
     constexpr double kLongestSleepSeconds = 3600;
     SDL_Event event;
     const bool woken = std::isinf(seconds)
-                           ? SDL_WaitEvent(&event) != 0
-                           : SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(
-                                                              std::min(seconds, kLongestSleepSeconds) * 1000)) + 1) != 0;
+        ? SDL_WaitEvent(&event) != 0
+        : SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(std::min(seconds, kLongestSleepSeconds) * 1000)) + 1)
+            != 0;
     // Nothing moved while it slept, so the timers catch up with the whole
     // sleep at once and the next frame starts from now.
     const Clock::time_point now = Clock::now();
@@ -258,8 +258,7 @@ void WindowRunner::handleEvent(const SDL_Event& event)
             paste(m_window.primarySelection());
         break;
     case SDL_MOUSEWHEEL:
-        scrollWheel(event.wheel.preciseX, event.wheel.preciseY,
-                    event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
+        scrollWheel(event.wheel.preciseX, event.wheel.preciseY, event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
         break;
     case SDL_MOUSEMOTION:
         if (event.motion.state & SDL_BUTTON_LMASK)

@@ -178,7 +178,8 @@ std::optional<const StageInfoItem*> stageItem(int stage)
 bool buyAndShoot(DemoSession& demo, const char* button, const char* popupShot, const std::string& bought,
                  const char* dialogShot)
 {
-    if (!demo.tap(image(button)) || !demo.reach("the question popup", object({{"node", object({{"class", "KDPopup"}})}})))
+    if (!demo.tap(image(button))
+        || !demo.reach("the question popup", object({{"node", object({{"class", "KDPopup"}})}})))
         return false;
     if (!demo.shoot(popupShot) || !demo.tap(image("images/popup_btn_right_n.png")))
         return false;
@@ -280,8 +281,8 @@ int playStage(DemoSession& demo)
     if (!demo.tap(image("images/result/result_btn_n.png")))
         return 1;
     // After the last stage the next button leads to the map instead.
-    if (!demo.reach("the next stage", object({{"scene", stageItem(stage + 1) ? 3001 : 2001}})) ||
-        !demo.shoot("12-next-stage.png"))
+    if (!demo.reach("the next stage", object({{"scene", stageItem(stage + 1) ? 3001 : 2001}}))
+        || !demo.shoot("12-next-stage.png"))
         return 1;
     demo.send("key", object({{"key", "back"}}));
     if (!demo.reach("the stage map", object({{"scene", 2001}})) || !demo.shoot("13-stage-map-after.png"))
@@ -315,7 +316,8 @@ int runDemo(Driver& driver, const std::string& directory)
             case StartUp::Failed:
                 // Not a fault of the demo: it shot what a player would see.
                 status = demo.shoot("02-failure.png") ? 0 : 1;
-                std::fprintf(stderr, "demo: stopped: no game server answers at %s (start the dev stack or pass --server)\n",
+                std::fprintf(stderr,
+                             "demo: stopped: no game server answers at %s (start the dev stack or pass --server)\n",
                              NetManager::getBaseUrl().c_str());
                 break;
             case StartUp::Stuck:

@@ -183,9 +183,9 @@ bool Driver::conditionHolds(const Json::Value& condition)
                 throw DriverError{"condition 'idle' takes true or false"};
             // A downloaded picture is decoded on a worker after its reply, and
             // its result waits in the engine queue for the next frame.
-            const bool idle = engine::HttpClient::getInstance()->requestsInFlight() == 0 &&
-                              !engine::pictureWorker().busy() && engine::engineThreadQueue().pendingCount() == 0 &&
-                              !EngineControls::actionsRunning();
+            const bool idle = engine::HttpClient::getInstance()->requestsInFlight() == 0
+                && !engine::pictureWorker().busy() && engine::engineThreadQueue().pendingCount() == 0
+                && !EngineControls::actionsRunning();
             holds = holds && idle == value.asBool();
         } else {
             throw DriverError{"unknown condition '" + key + "'"};

@@ -62,8 +62,8 @@ double optionalNumber(const Json::Value& request, const char* name, double fallb
 void requirePoint(const Json::Value& request, const char* name, float& x, float& y)
 {
     const Json::Value& value = requireMember(request, name);
-    if (!value.isArray() || value.size() != 2 || !value[0].isNumeric() || !value[1].isNumeric() ||
-        value[0].isBool() || value[1].isBool())
+    if (!value.isArray() || value.size() != 2 || !value[0].isNumeric() || !value[1].isNumeric() || value[0].isBool()
+        || value[1].isBool())
         throw DriverError{std::string("argument '") + name + "' must be [x, y]"};
     x = value[0].asFloat();
     y = value[1].asFloat();

@@ -8,7 +8,10 @@ class Host;
 // 1/60 s, whatever the wall clock says, so runs are repeatable.
 class HeadlessRunner : public FrameRunner {
 public:
-    explicit HeadlessRunner(const Host& host) : m_host(host) {}
+    explicit HeadlessRunner(const Host& host)
+        : m_host(host)
+    {
+    }
 
     void runFrame() override;
     double time() const override;

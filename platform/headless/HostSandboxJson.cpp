@@ -48,8 +48,8 @@ void applySandboxChanges(const Json::Value& changes, HostSandbox& sandbox)
                 next.installed.insert(name.asString());
             }
         } else if (key == "offerCredit") {
-            if (!value.isObject() || !value["coins"].isInt() || value["coins"].isBool() ||
-                (value.isMember("name") && !value["name"].isString()))
+            if (!value.isObject() || !value["coins"].isInt() || value["coins"].isBool()
+                || (value.isMember("name") && !value["name"].isString()))
                 throw DriverError{"host: 'offerCredit' must be {\"coins\": N, \"name\": TEXT}"};
             next.offerCredit.coins = value["coins"].asInt();
             if (value.isMember("name"))

@@ -12,7 +12,10 @@
 // a sender that never ends its line cannot make the buffer grow.
 class LineBuffer {
 public:
-    explicit LineBuffer(size_t maxLineBytes) : m_maxLineBytes(maxLineBytes) {}
+    explicit LineBuffer(size_t maxLineBytes)
+        : m_maxLineBytes(maxLineBytes)
+    {
+    }
 
     void append(std::string_view bytes);
     // The next whole line without its "\n" (and a "\r" before it).

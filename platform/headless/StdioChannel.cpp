@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    LineBuffer m_buffer { RequestLine::kMaxBytes };
+    LineBuffer m_buffer{RequestLine::kMaxBytes};
     bool m_ended = false;
 };
 

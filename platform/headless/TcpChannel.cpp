@@ -12,7 +12,10 @@ namespace {
 
 class TcpChannel : public LineChannel {
 public:
-    explicit TcpChannel(int listener) : m_listener(listener) {}
+    explicit TcpChannel(int listener)
+        : m_listener(listener)
+    {
+    }
 
     ~TcpChannel() override
     {
@@ -82,7 +85,7 @@ private:
 
     int m_listener;
     int m_client = -1;
-    LineBuffer m_buffer { RequestLine::kMaxBytes };
+    LineBuffer m_buffer{RequestLine::kMaxBytes};
 };
 
 } // namespace
@@ -99,8 +102,8 @@ std::unique_ptr<LineChannel> makeTcpChannel(int port, int* boundPort)
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(listener);
         return nullptr;
     }

@@ -111,8 +111,8 @@ bool writeProfile(const std::string& folder, const std::string& memberId)
     Json::StreamWriterBuilder writer;
     const std::string text = Json::writeString(writer, profile) + "\n";
     const auto& files = engine::FileUtils::getInstance();
-    return files.createDirectories(folder) &&
-           files.writeDataToFileAtomically(folder + kProfileFile, text.data(), text.size());
+    return files.createDirectories(folder)
+        && files.writeDataToFileAtomically(folder + kProfileFile, text.data(), text.size());
 }
 
 } // namespace
@@ -163,8 +163,8 @@ void Host::installHandlers()
     on(kGetVersion, [this](auto&) { m_stringResult = m_versionCode; });
     on(kGetPackageName, [this](auto&) { m_stringResult = m_options.packageName; });
     on(kShowAlertDialog, [this](auto& args) {
-        m_dialogs.open({intArg(args, 4), stringArg(args, 0), stringArg(args, 1), stringArg(args, 2),
-                        stringArg(args, 3)});
+        m_dialogs.open(
+            {intArg(args, 4), stringArg(args, 0), stringArg(args, 1), stringArg(args, 2), stringArg(args, 3)});
     });
     on(kAppExit, [this](auto&) { m_sandbox.exitRequested = true; });
     // Visiting an app's store page is as close as the sandbox comes to
@@ -327,8 +327,8 @@ void Host::completePurchase(const std::string& product)
         Json::CharReaderBuilder reader;
         std::string errors;
         std::istringstream in(std::string(data.begin(), data.end()));
-        if (!Json::parseFromStream(reader, in, &reply, &errors) || !reply.isObject() || !reply["result"].isInt() ||
-            reply["result"].asInt() != 1)
+        if (!Json::parseFromStream(reader, in, &reply, &errors) || !reply.isObject() || !reply["result"].isInt()
+            || reply["result"].asInt() != 1)
             return;
         reportPurchase(product);
     });
@@ -369,11 +369,10 @@ void Host::deliver(const std::string& callback, std::vector<JniArgument> args, s
 {
     // The Java activity answers on its own thread and posts to the engine's;
     // the answer therefore arrives at the next frame, never inside the call.
-    engine::runOnEngineThread(
-        [this, alive = m_alive, callback, args = std::move(args), call = std::move(call)] {
-            if (!*alive)
-                return;
-            record(callback, args);
-            call();
-        });
+    engine::runOnEngineThread([this, alive = m_alive, callback, args = std::move(args), call = std::move(call)] {
+        if (!*alive)
+            return;
+        record(callback, args);
+        call();
+    });
 }

@@ -3,9 +3,12 @@
 const char* HostStoreSheet::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Purchase: return "purchase";
-    case Kind::Offerwall: return "offerwall";
-    case Kind::Video: return "video";
+    case Kind::Purchase:
+        return "purchase";
+    case Kind::Offerwall:
+        return "offerwall";
+    case Kind::Video:
+        return "video";
     }
     return "";
 }

@@ -55,12 +55,12 @@ std::optional<std::string> callNativeCallback(const std::string& name, const std
         return "unknown native callback: " + name;
     const Callback& callback = found->second;
     if (args.size() != callback.params.size())
-        return name + " takes " + std::to_string(callback.params.size()) + " argument(s), got " +
-               std::to_string(args.size());
+        return name + " takes " + std::to_string(callback.params.size()) + " argument(s), got "
+            + std::to_string(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
         if (!fits(callback.params[i], args[i]))
-            return name + ": argument " + std::to_string(i + 1) + " must be " +
-                   (callback.params[i] == Param::Int ? "an integer" : "a string");
+            return name + ": argument " + std::to_string(i + 1) + " must be "
+                + (callback.params[i] == Param::Int ? "an integer" : "a string");
     }
     callback.call(args);
     return std::nullopt;

@@ -57,8 +57,8 @@ protected:
 
 TEST_F(KDEnvironmentScreensTest, BackKeyOfEveryScreenCode)
 {
-    const int codes[] = {1001, 1002, 2001, 2002, 2003, 2004, 3001, 3002, 3003, 3004, 3005, 3006, 4001, 5001,
-                         5002, 6001, 6002, 6003, 6005, 6006, 6007, 7001, 7002, 7003, 7004, 7005, 7006, 7007, 9999};
+    const int codes[] = {1001, 1002, 2001, 2002, 2003, 2004, 3001, 3002, 3003, 3004, 3005, 3006, 4001, 5001, 5002,
+                         6001, 6002, 6003, 6005, 6006, 6007, 7001, 7002, 7003, 7004, 7005, 7006, 7007, 9999};
     runScreen(1001);
     for (int code : codes) {
         SCOPED_TRACE(code);
@@ -84,8 +84,8 @@ TEST_F(KDEnvironmentScreensTest, BackKeyWithNoSceneRunningDoesNothing)
 
 TEST_F(KDEnvironmentScreensTest, WaitOverlayAddsOneSpinnerAndReenablesTheButtons)
 {
-    const std::pair<int, int> rows[] = {{1001, 1001}, {2001, 2001}, {3001, 3001}, {4001, 4001}, {6001, 6001},
-                                        {7001, 7001}};
+    const std::pair<int, int> rows[] = {{1001, 1001}, {2001, 2001}, {3001, 3001},
+                                        {4001, 4001}, {6001, 6001}, {7001, 7001}};
     for (const auto& [code, tag] : rows) {
         SCOPED_TRACE(code);
         ToggleLayer* layer = runScreen(tag);

@@ -91,8 +91,7 @@ TEST_F(KDEnvironmentTest, CallsUseTheNamesSignaturesAndArgumentsOfTheTable)
     KDEnvironment::JniShowInApp(3);
     KDEnvironment::JniInstallCheck("org.example.app");
     ASSERT_EQ(java.calls.size(), 4u);
-    EXPECT_EQ(java.calls[0].signature,
-              "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V");
+    EXPECT_EQ(java.calls[0].signature, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V");
     EXPECT_EQ(java.calls[0].args,
               (std::vector<JniArgument>{std::string("t"), std::string("m"), std::string("ok"), std::string(""), 5}));
     EXPECT_EQ(java.calls[1].signature, "(Z)V");
@@ -174,8 +173,14 @@ TEST_F(KDEnvironmentTest, AnAnswerAfterTheDelegateWentAwayReachesNobody)
 // Every request the sound engine passes on, in one sequence.
 class SequenceAudioBackend : public engine::AudioBackend {
 public:
-    explicit SequenceAudioBackend(std::vector<std::string>& log) : m_log(log) {}
-    void playEffect(unsigned, const std::string& path, bool, const engine::EffectParams&) override { note("play " + path); }
+    explicit SequenceAudioBackend(std::vector<std::string>& log)
+        : m_log(log)
+    {
+    }
+    void playEffect(unsigned, const std::string& path, bool, const engine::EffectParams&) override
+    {
+        note("play " + path);
+    }
     void stopEffect(unsigned) override { note("stop effect"); }
     void stopAllEffects() override { note("stop effects"); }
     void pauseAllEffects() override {}

@@ -41,7 +41,8 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (shape(x, y))
-                    pixels[static_cast<size_t>(y) * width + x] = engine::pixel::premultiply(color.r, color.g, color.b, 255);
+                    pixels[static_cast<size_t>(y) * width + x] =
+                        engine::pixel::premultiply(color.r, color.g, color.b, 255);
         Sprite* made = Sprite::createWithTexture(engine::Texture::create(width, height, std::move(pixels)));
         made->setPosition(centre);
         return made;

@@ -137,11 +137,7 @@ TEST(KDUtilsTest, ReplaceAllDoesNotRescanItsReplacement)
 TEST(KDUtilsTest, RoundingHalfUp)
 {
     const std::vector<std::tuple<double, int, double>> cases = {
-        {1.5, 0, 2.0},
-        {-1.5, 0, -1.0},
-        {1.25, 1, 1.3},
-        {3.14159, 2, 3.14},
-        {1234.0, -2, 1200.0},
+        {1.5, 0, 2.0}, {-1.5, 0, -1.0}, {1.25, 1, 1.3}, {3.14159, 2, 3.14}, {1234.0, -2, 1200.0},
     };
     for (const auto& [x, digits, expected] : cases) {
         SCOPED_TRACE(x);
@@ -152,14 +148,8 @@ TEST(KDUtilsTest, RoundingHalfUp)
 TEST(KDUtilsTest, ClearTimeStringStopsAtSixtyMinutes)
 {
     const std::vector<std::pair<int64_t, std::string>> cases = {
-        {0, "0분0초"},
-        {1234, "0분1.23초"},
-        {61500, "1분1.5초"},
-        {3600000, "60분0초"},
-        {3659000, "60분59초"},
-        {3660000, "60분0초"},
-        {3690000, "60분0초"},
-        {86400000, "60분0초"},
+        {0, "0분0초"},         {1234, "0분1.23초"},  {61500, "1분1.5초"},  {3600000, "60분0초"},
+        {3659000, "60분59초"}, {3660000, "60분0초"}, {3690000, "60분0초"}, {86400000, "60분0초"},
     };
     for (const auto& [milliseconds, expected] : cases) {
         SCOPED_TRACE(milliseconds);

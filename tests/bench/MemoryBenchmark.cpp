@@ -41,7 +41,6 @@ constexpr double kRaceTimeout = 90;
 
 bool g_overCeiling = false;
 
-
 // The peak resident set of a running process, from the kernel's high-water mark.
 double peakResidentMiB(pid_t pid)
 {
@@ -77,8 +76,9 @@ double demoPeakMiB()
     if (!stack.started())
         return -1;
     const auto shots = std::filesystem::temp_directory_path() / ("bl-memory-demo-" + std::to_string(::getpid()));
-    const double peak = runToEnd({DriverClient::programPath(), "--headless", "--demo", shots.string(), "--server",
-                                  stack.baseUrl(), "--realtime-a", stack.realtimeA(), "--realtime-b", stack.realtimeB()});
+    const double peak =
+        runToEnd({DriverClient::programPath(), "--headless", "--demo", shots.string(), "--server", stack.baseUrl(),
+                  "--realtime-a", stack.realtimeA(), "--realtime-b", stack.realtimeB()});
     std::error_code ignored;
     std::filesystem::remove_all(shots, ignored);
     return peak;
@@ -91,9 +91,9 @@ bool tap(DriverClient& game, const Json::Value& selector)
 
 bool typeInto(DriverClient& game, const char* editBoxImage, const std::string& text, const char* endAction)
 {
-    return tap(game, object({{"type", "EditBox"}, {"image", editBoxImage}})) &&
-           game.send("type", object({{"text", text}}))["ok"].asBool() &&
-           game.send("editEnd", object({{"action", endAction}}))["ok"].asBool();
+    return tap(game, object({{"type", "EditBox"}, {"image", editBoxImage}}))
+        && game.send("type", object({{"text", text}}))["ok"].asBool()
+        && game.send("editEnd", object({{"action", endAction}}))["ok"].asBool();
 }
 
 // The peak, or -1 with `failedStep` saying which step did not come off.
@@ -107,29 +107,43 @@ double multiplayerPeakMiB(std::string& failedStep)
     DriverClient game({"--server", stack.baseUrl(), "--realtime-a", stack.realtimeA(), "--realtime-b",
                        stack.realtimeB(), "--member-id", "bench-memory-" + std::to_string(::getpid())});
     const auto textShown = [](const std::string& text) { return object({{"node", object({{"text", text}})}}); };
-    const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
-        {"the main menu", [&] { return game.waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout); }},
-        {"the nickname box", [&] {
-             return tap(game, object({{"image", "images/main/main_start_btn2_n.png"}})) &&
-                    game.waitFor(object({{"screen", 1002}}), kScreenTimeout);
+    const std::vector<std::pair<const char*, std::function<bool()>>> steps =
+        {
+            {"the main menu",
+             [&] {
+        return game.waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout);
+             }},
+            {"the nickname box",
+             [&] {
+        return tap(game, object({{"image", "images/main/main_start_btn2_n.png"}}))
+            && game.waitFor(object({{"screen", 1002}}), kScreenTimeout);
+             }},
+                                                                     {"the waiting room",
+                                                                      [&] {
+        return typeInto(game, "images/main/main_login_nickname_bg.png", "메모리측정", "done")
+            && tap(game, object({{"image", "images/main/main_login_btn_n.png"}}))
+            && game.waitFor(object({{"scene", 6001}, {"screen", 6001}}), kScreenTimeout)
+            && game.waitFor(textShown("[입장] [메모리측정]님께서 입장하였습니다"), kScreenTimeout);
+                                                                      }},
+        {"a chat line",
+         [&] {
+        return typeInto(game, "images/multi/multi_editbox_bg.png", "안녕하세요", "return")
+            && game.waitFor(textShown("메모리측정 : 안녕하세요"), kScreenTimeout);
          }},
-        {"the waiting room", [&] {
-             return typeInto(game, "images/main/main_login_nickname_bg.png", "메모리측정", "done") &&
-                    tap(game, object({{"image", "images/main/main_login_btn_n.png"}})) &&
-                    game.waitFor(object({{"scene", 6001}, {"screen", 6001}}), kScreenTimeout) &&
-                    game.waitFor(textShown("[입장] [메모리측정]님께서 입장하였습니다"), kScreenTimeout);
+        {"a match filled by bots",
+         [&] {
+        return tap(game, object({{"image", "images/multi/multi_wait_start_n.png"}}))
+            && game.waitFor(object({{"screen", 6006}}), kScreenTimeout);
          }},
-        {"a chat line", [&] {
-             return typeInto(game, "images/multi/multi_editbox_bg.png", "안녕하세요", "return") &&
-                    game.waitFor(textShown("메모리측정 : 안녕하세요"), kScreenTimeout);
+        {"the race",
+         [&] {
+        return game.waitFor(object({{"scene", 7001}}), kScreenTimeout);
          }},
-        {"a match filled by bots", [&] {
-             return tap(game, object({{"image", "images/multi/multi_wait_start_n.png"}})) &&
-                    game.waitFor(object({{"screen", 6006}}), kScreenTimeout);
+        {"the podium",
+         [&] {
+        return game.waitFor(object({{"screen", 7005}}), kRaceTimeout);
          }},
-        {"the race", [&] { return game.waitFor(object({{"scene", 7001}}), kScreenTimeout); }},
-        {"the podium", [&] { return game.waitFor(object({{"screen", 7005}}), kRaceTimeout); }},
-    };
+        };
     for (const auto& [name, step] : steps) {
         if (!step()) {
             failedStep = std::string("the multiplayer road stopped before ") + name;

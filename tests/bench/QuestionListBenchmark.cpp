@@ -94,7 +94,8 @@ void BM_QuestionListReplyVersusBareParse(benchmark::State& state)
         const auto start = Clock::now();
         {
             Json::Value parsed;
-            bareOk = bareReader->parse(reply.body.data(), reply.body.data() + reply.body.size(), &parsed, nullptr) && bareOk;
+            bareOk =
+                bareReader->parse(reply.body.data(), reply.body.data() + reply.body.size(), &parsed, nullptr) && bareOk;
             benchmark::DoNotOptimize(parsed);
         }
         return std::chrono::duration<double>(Clock::now() - start).count();

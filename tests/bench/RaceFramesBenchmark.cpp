@@ -235,7 +235,8 @@ void BM_AnnouncementToScreen(benchmark::State& state)
         worstToReveal = std::max(worstToReveal, frames);
         // 1: drawn by the frame that delivered it.
         const uint64_t revealFrame = bench.framesRun() - static_cast<uint64_t>(afterReveal);
-        worstArrivalToReveal = std::max(worstArrivalToReveal, static_cast<int>(revealFrame - bench.announcedInFrame + 1));
+        worstArrivalToReveal =
+            std::max(worstArrivalToReveal, static_cast<int>(revealFrame - bench.announcedInFrame + 1));
         worstRevealToNext = std::max(worstRevealToNext, afterReveal);
         ++question;
         if (question > 18)

@@ -67,7 +67,8 @@ double secondsFor(Encode&& encode, size_t* bytes)
 void BM_ScreenshotPngVersusUsualSettings(benchmark::State& state)
 {
     engine::FileUtils::getInstance().setAssetRoot(BRIGHTLEAF_ASSET_DIR);
-    const auto picture = engine::Image::fromFile(engine::FileUtils::getInstance().fullPathForFilename("images/intro.png"));
+    const auto picture =
+        engine::Image::fromFile(engine::FileUtils::getInstance().fullPathForFilename("images/intro.png"));
     if (!picture) {
         state.SkipWithError("no intro picture in the assets");
         return;

@@ -81,8 +81,8 @@ public:
         {
             std::lock_guard lock(m_mutex);
             index = m_sent.size();
-            m_sent.push_back({exchange.url, std::string(exchange.body.begin(), exchange.body.end()), g_framesStarted.load(), 0,
-                              Clock::now()});
+            m_sent.push_back({exchange.url, std::string(exchange.body.begin(), exchange.body.end()),
+                              g_framesStarted.load(), 0, Clock::now()});
         }
         m_curl.perform(std::move(exchange), [this, index, done = std::move(done)](engine::HttpOutcome outcome) {
             std::lock_guard frameStart(g_frameStartMutex);
@@ -207,7 +207,8 @@ void BM_StartupCallsChannelVersusRawCurl(benchmark::State& state)
     }
     NetManager::setBaseUrl(stack.baseUrl());
     auto transport = std::make_shared<ObservingTransport>();
-    const std::string dataDir = (std::filesystem::temp_directory_path() / ("bl-bench-" + std::to_string(::getpid()) + "/")).string();
+    const std::string dataDir =
+        (std::filesystem::temp_directory_path() / ("bl-bench-" + std::to_string(::getpid()) + "/")).string();
     std::filesystem::create_directories(dataDir);
     RawFormPoster poster;
 

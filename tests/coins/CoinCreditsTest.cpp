@@ -147,8 +147,16 @@ public:
     void updateCoin() override { ++coinUpdates; }
     void buttonEnable() override { enabled = true; }
     void buttonDisable() override { enabled = false; }
-    void onOfferLayerClose() override { offer = nullptr; buttonEnable(); }
-    void onInAppLayerClose() override { shop = nullptr; buttonEnable(); }
+    void onOfferLayerClose() override
+    {
+        offer = nullptr;
+        buttonEnable();
+    }
+    void onInAppLayerClose() override
+    {
+        shop = nullptr;
+        buttonEnable();
+    }
 
     OfferLayer* offer = nullptr;
     InAppLayer* shop = nullptr;
@@ -162,7 +170,8 @@ struct MultiCodes {
 
 TEST_F(CoinCreditsTest, TheWaitingRoomAndTheRaceReachTheirCoinLayersByTheirScreenCodes)
 {
-    for (const MultiCodes c : {MultiCodes{6001, 6002, 6003, 6007, 2147418112}, MultiCodes{7001, 7002, 7003, 7007, 2147483647}}) {
+    for (const MultiCodes c :
+         {MultiCodes{6001, 6002, 6003, 6007, 2147418112}, MultiCodes{7001, 7002, 7003, 7007, 2147483647}}) {
         SCOPED_TRACE(c.sceneTag);
         engine::Scene* scene = engine::Scene::create();
         MultiSceneStandIn* room = MultiSceneStandIn::create();

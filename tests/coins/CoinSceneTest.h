@@ -88,8 +88,8 @@ protected:
         Form form;
         const auto requests = const_cast<SceneHarness&>(h).http().requests();
         for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
-            if (it->url.size() < pathSuffix.size() ||
-                it->url.compare(it->url.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) != 0)
+            if (it->url.size() < pathSuffix.size()
+                || it->url.compare(it->url.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) != 0)
                 continue;
             const std::string body = it->bodyText();
             size_t start = 0;
@@ -113,8 +113,8 @@ protected:
     {
         int n = 0;
         for (const auto& request : const_cast<SceneHarness&>(h).http().requests())
-            n += request.url.size() >= pathSuffix.size() &&
-                 request.url.compare(request.url.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0;
+            n += request.url.size() >= pathSuffix.size()
+                && request.url.compare(request.url.size() - pathSuffix.size(), pathSuffix.size(), pathSuffix) == 0;
         return n;
     }
 

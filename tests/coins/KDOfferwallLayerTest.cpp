@@ -15,8 +15,8 @@ const char* const kPath = "KiteDawn/KDOfferwall.jsp";
 
 std::string offer(const std::string& table, int type, const std::string& title = "앱")
 {
-    return R"({"Num":3,"PackageName":"org.example.)" + table + R"(","IconUrl":"http://127.0.0.1:1/icon.png","Title":")" +
-           title + R"(","Content":"설명","MemberTable":")" + table + R"(","Type":)" + std::to_string(type) + "}";
+    return R"({"Num":3,"PackageName":"org.example.)" + table + R"(","IconUrl":"http://127.0.0.1:1/icon.png","Title":")"
+        + title + R"(","Content":"설명","MemberTable":")" + table + R"(","Type":)" + std::to_string(type) + "}";
 }
 
 class KDOfferwallLayerTest : public CoinSceneTest {
@@ -59,8 +59,8 @@ TEST_F(KDOfferwallLayerTest, TheListShowsARowPerOfferByItsType)
     EXPECT_EQ(form.fields.at("CurMemberTable"), b64("BL_QUIZ_MEMBER"));
     EXPECT_EQ(form.fields.at("Type"), b64("5491"));
 
-    ASSERT_TRUE(h.reply(kPath, R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("B", 2) + "," +
-                                   offer("C", 7) + "]}"));
+    ASSERT_TRUE(h.reply(
+        kPath, R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("B", 2) + "," + offer("C", 7) + "]}"));
     EXPECT_FALSE(wall->getSpinner()->isVisible());
     EXPECT_TRUE(wall->getMenu()->isEnabled());
     ASSERT_NE(wall->getListView(), nullptr);
@@ -190,7 +190,8 @@ TEST_F(KDOfferwallLayerTest, TheCreditGoesToTheRowTappedLast)
 
 TEST_F(KDOfferwallLayerTest, APassedCheckMarksTheFirstOfferOfItsTableAndSwitchesTheRowTapped)
 {
-    KDOfferwallLayer* wall = openOfferwall(R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("A", 0, "둘") + "]}");
+    KDOfferwallLayer* wall =
+        openOfferwall(R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("A", 0, "둘") + "]}");
     h.tap(rowButton(wall, 1));
     ASSERT_TRUE(h.reply(kPath, R"({"result":1,"IMT":"A"})"));
     EXPECT_EQ(KDOfferwallInfo::KDOfferwallInfoList.at(0)->Type, 2);
@@ -201,8 +202,8 @@ TEST_F(KDOfferwallLayerTest, APassedCheckMarksTheFirstOfferOfItsTableAndSwitches
 
 TEST_F(KDOfferwallLayerTest, RefusalsAndFailuresOfEachMode)
 {
-    KDOfferwallLayer* wall = openOfferwall(R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("A", 0, "둘") +
-                                           "," + offer("C", 0) + "]}");
+    KDOfferwallLayer* wall = openOfferwall(R"({"result":1,"ListArray":[)" + offer("A", 0) + "," + offer("A", 0, "둘")
+                                           + "," + offer("C", 0) + "]}");
     // Not a first-time user: the first offer of that table goes, the second stays.
     h.tap(rowButton(wall, 1));
     ASSERT_TRUE(h.reply(kPath, R"({"result":-300,"IMT":"A"})"));

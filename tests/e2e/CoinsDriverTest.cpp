@@ -20,7 +20,6 @@ constexpr const char* kPackageName = "org.brightleaf.quiz";
 constexpr double kStartUpTimeout = 60;
 constexpr double kScreenTimeout = 20;
 
-
 std::string encoded(const std::string& value)
 {
     return KDBase64::getInstance()->Base64Encode(value);
@@ -52,9 +51,9 @@ protected:
 
     void startGame()
     {
-        game = std::make_unique<DriverClient>(std::vector<std::string>{
-            "--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b", stack->realtimeB(),
-            "--member-id", memberId, "--package", kPackageName});
+        game = std::make_unique<DriverClient>(
+            std::vector<std::string>{"--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b",
+                                     stack->realtimeB(), "--member-id", memberId, "--package", kPackageName});
         ASSERT_TRUE(game->waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout)) << "no main menu";
     }
 
@@ -68,7 +67,10 @@ protected:
         ASSERT_TRUE(answer["ok"].asBool()) << selector.toStyledString() << answer.toStyledString();
     }
     void tapImage(const char* image) { tap(object({{"image", image}})); }
-    bool waitForNode(const Json::Value& selector) { return game->waitFor(object({{"node", selector}}), kScreenTimeout); }
+    bool waitForNode(const Json::Value& selector)
+    {
+        return game->waitFor(object({{"node", selector}}), kScreenTimeout);
+    }
     void step(double seconds) { game->send("step", object({{"seconds", seconds}})); }
 
     // The message of the one native alert that the credit raised; answers it.
@@ -170,12 +172,14 @@ TEST_F(CoinsDriverTest, AMemberOutOfCoinsEarnsBuysAndInstallsItsWayBack)
     // store page, then credited once.
     tapImage("images/game/game_free_btn_n.png");
     tapImage("images/offer/offer_kdoffer_btn_n.png");
-    const Json::Value getButton = object({{"type", "Button"}, {"tag", 0}, {"image", "images/kdoffer/kdoffer_get_btn_n.png"}});
+    const Json::Value getButton =
+        object({{"type", "Button"}, {"tag", 0}, {"image", "images/kdoffer/kdoffer_get_btn_n.png"}});
     ASSERT_TRUE(waitForNode(getButton)) << "no offer listed";
     EXPECT_EQ(game->send("state")["screen"].asInt(), 2004);
     const std::string firstTitle = find(object({{"textContains", "(설치형)"}}))[0]["text"].asString();
     tap(getButton);
-    const Json::Value checkButton = object({{"type", "Button"}, {"tag", 0}, {"image", "images/kdoffer/kdoffer_check_btn_n.png"}});
+    const Json::Value checkButton =
+        object({{"type", "Button"}, {"tag", 0}, {"image", "images/kdoffer/kdoffer_check_btn_n.png"}});
     ASSERT_TRUE(waitForNode(checkButton));
     EXPECT_TRUE(game->send("host")["installed"].size() == 1) << "the store page installs the app";
     tap(checkButton);

@@ -34,10 +34,9 @@ constexpr double kFrozenFrameSeconds = 2;
 
 // The start-up chain's calls, in the order the loading scene makes them.
 const char* const kStartUpCalls[] = {
-    "Apps/AppsNum.jsp", "Apps/Apps.jsp", "Bright/Leaf/MemberInfo.jsp", "Bright/Leaf/Info.jsp",
-    "Start/Start.jsp", "AppsADS/AppsADS.jsp", "AppsADS/AppsADSDialog.jsp", "Multi/Bright/Leaf/QList.jsp",
+    "Apps/AppsNum.jsp", "Apps/Apps.jsp",       "Bright/Leaf/MemberInfo.jsp", "Bright/Leaf/Info.jsp",
+    "Start/Start.jsp",  "AppsADS/AppsADS.jsp", "AppsADS/AppsADSDialog.jsp",  "Multi/Bright/Leaf/QList.jsp",
 };
-
 
 class FaultInjectionDriverTest : public ::testing::Test {
 protected:
@@ -47,8 +46,8 @@ protected:
             GTEST_SKIP() << "node is not installed: no dev stack to play against";
         // Picture URLs in the replies name the proxy, so pictures pass it too.
         // No start popups: each fault is tried on a main menu that is ready at once.
-        stack = std::make_unique<DevStack>("{\"publicUrl\": \"" + proxy.baseUrl() +
-                                           "\", \"start\": {\"IsShow\": 0, \"IsMTShow\": 0, \"NoticeText\": \"\"}}");
+        stack = std::make_unique<DevStack>("{\"publicUrl\": \"" + proxy.baseUrl()
+                                           + "\", \"start\": {\"IsShow\": 0, \"IsMTShow\": 0, \"NoticeText\": \"\"}}");
         ASSERT_TRUE(stack->started()) << stack->log();
         proxy.setUpstream(stack->baseUrl());
         static std::atomic<int> counter{0};
@@ -57,9 +56,9 @@ protected:
 
     std::unique_ptr<DriverClient> startGame()
     {
-        return std::make_unique<DriverClient>(std::vector<std::string>{
-            "--server", proxy.baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b", stack->realtimeB(),
-            "--member-id", memberId, "--package", kPackageName});
+        return std::make_unique<DriverClient>(
+            std::vector<std::string>{"--server", proxy.baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b",
+                                     stack->realtimeB(), "--member-id", memberId, "--package", kPackageName});
     }
 
     Json::Value serverMember()
@@ -176,17 +175,20 @@ TEST_F(FaultInjectionDriverTest, APictureBombFailsItsIconAloneAndTheMenuStaysUsa
     ASSERT_NO_FATAL_FAILURE(expectFrameOnTime(driver));
     EXPECT_EQ(proxy.hits(bombed), 1);
 
-    const Json::Value icons = driver.send("find", object({{"selector", object({{"class", "KDSpriteImageDown"}})}}))["nodes"];
+    const Json::Value icons =
+        driver.send("find", object({{"selector", object({{"class", "KDSpriteImageDown"}})}}))["nodes"];
     ASSERT_GE(icons.size(), 2u);
     int shown = 0;
     for (const Json::Value& icon : icons)
         shown += icon.isMember("image") ? 1 : 0;
     EXPECT_EQ(shown, static_cast<int>(icons.size()) - 1) << "every icon but the bomb is shown";
-    const Json::Value retry =
-        driver.send("find", object({{"selector", object({{"type", "MenuItem"}, {"image", "images/refresh_img.png"}})}}))["nodes"];
+    const Json::Value retry = driver.send(
+        "find", object({{"selector", object({{"type", "MenuItem"}, {"image", "images/refresh_img.png"}})}}))["nodes"];
     EXPECT_EQ(retry.size(), 1u) << "the bomb's icon offers its retry image";
 
-    ASSERT_TRUE(driver.send("tap", object({{"selector", object({{"image", "images/main/main_start_btn_n.png"}})}}))["ok"].asBool());
+    ASSERT_TRUE(
+        driver.send("tap", object({{"selector", object({{"image", "images/main/main_start_btn_n.png"}})}}))["ok"]
+            .asBool());
     EXPECT_TRUE(driver.waitFor(object({{"scene", 2001}}), 20)) << "the single-player button still works";
     driver.send("quit");
     EXPECT_EQ(driver.waitForExit(10), 0);

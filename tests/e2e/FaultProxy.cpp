@@ -87,7 +87,8 @@ nettest::RawHttpServer::Reply FaultProxy::answer(const nettest::RawHttpServer::R
     return forward(request, upstream);
 }
 
-nettest::RawHttpServer::Reply FaultProxy::forward(const nettest::RawHttpServer::Request& request, const std::string& upstream)
+nettest::RawHttpServer::Reply FaultProxy::forward(const nettest::RawHttpServer::Request& request,
+                                                  const std::string& upstream)
 {
     nettest::RawHttpServer::Reply reply;
     CURL* curl = curl_easy_init();
@@ -102,8 +103,8 @@ nettest::RawHttpServer::Reply FaultProxy::forward(const nettest::RawHttpServer::
     for (const std::string& line : request.headerLines) {
         // libcurl sets its own host, length and connection handling.
         const std::string name = line.substr(0, line.find(':'));
-        if (strncasecmp(name.c_str(), "Host", 5) != 0 && strncasecmp(name.c_str(), "Content-Length", 15) != 0 &&
-            strncasecmp(name.c_str(), "Connection", 11) != 0)
+        if (strncasecmp(name.c_str(), "Host", 5) != 0 && strncasecmp(name.c_str(), "Content-Length", 15) != 0
+            && strncasecmp(name.c_str(), "Connection", 11) != 0)
             headers = curl_slist_append(headers, line.c_str());
     }
     headers = curl_slist_append(headers, "Expect:");

@@ -15,8 +15,8 @@ TEST_F(QuitDuringTrafficTest, QuitWhileRepliesAreArrivingEndsCleanlyEveryTime)
 {
     for (int run = 0; run < 100; ++run) {
         SCOPED_TRACE(run);
-        DriverClient driver({ "--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b",
-            stack->realtimeB(), "--member-id", memberId, "--package", kPackageName });
+        DriverClient driver({"--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b",
+                             stack->realtimeB(), "--member-id", memberId, "--package", kPackageName});
         // Odd runs quit a few frames into the start-up chain, each at a
         // different call; even ones just as the main menu appears and its
         // app icons start downloading, a dozen replies on their way at once.

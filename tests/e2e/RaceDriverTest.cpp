@@ -32,7 +32,6 @@ const char* const kSettings = R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeT
     "bots": {"enabled": true, "fillAfterSeconds": 30, "accuracy": 1,
              "answerDelayMinSeconds": 2, "answerDelayMaxSeconds": 2.2, "chatChance": 0.5}}})";
 
-
 std::string encoded(const std::string& value)
 {
     return KDBase64::getInstance()->Base64Encode(value);
@@ -82,11 +81,14 @@ protected:
         racer.nickname = nickname;
         serverMember(racer);
         EXPECT_EQ(post("Bright/Leaf/UpdateNickName.jsp",
-                       "MemberID=" + encoded(racer.memberId) + "&NickName=" + nickname)["result"].asInt(), 1);
-        racer.game = std::make_unique<DriverClient>(std::vector<std::string>{
-            "--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b", stack->realtimeB(),
-            "--member-id", racer.memberId});
-        EXPECT_TRUE(racer.game->waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout)) << "no main menu";
+                       "MemberID=" + encoded(racer.memberId) + "&NickName=" + nickname)["result"]
+                      .asInt(),
+                  1);
+        racer.game = std::make_unique<DriverClient>(
+            std::vector<std::string>{"--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b",
+                                     stack->realtimeB(), "--member-id", racer.memberId});
+        EXPECT_TRUE(racer.game->waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout))
+            << "no main menu";
         return racer;
     }
 
@@ -255,8 +257,8 @@ TEST_F(RaceDriverTest, TwoClientsAndTwoBotsRaceTwentyQuestionsToTheSamePodium)
             // B's wrong word: the answer's first letters and a filler.
             std::string wrong = answer.substr(0, answer.size() - 3);
             for (const Json::Value& label : find(*b.game, object({{"type", "Label"}})))
-                if (label["y"].asDouble() < 350 && label["text"].asString().size() == 3 &&
-                    answer.find(label["text"].asString()) == std::string::npos) {
+                if (label["y"].asDouble() < 350 && label["text"].asString().size() == 3
+                    && answer.find(label["text"].asString()) == std::string::npos) {
                     wrong += label["text"].asString();
                     break;
                 }
@@ -316,7 +318,8 @@ TEST_F(RaceDriverTest, AClientKilledMidRaceLeavesTheOthersToFinish)
         const std::string answer = answerOf(onA.q1, onA.q2);
         if (stage == 4) {
             b.game->waitForExit(0); // killed, not quit: the server only sees the connection drop
-            const Json::Value left = object({{"type", "Label"}, {"text", "[퇴장] [" + b.nickname + "]님께서 퇴장하였습니다"}, {"shown", false}});
+            const Json::Value left = object(
+                {{"type", "Label"}, {"text", "[퇴장] [" + b.nickname + "]님께서 퇴장하였습니다"}, {"shown", false}});
             ASSERT_TRUE(a.game->waitFor(object({{"node", left}}), kScreenTimeout));
         }
         if (stage % 2 == 0) {

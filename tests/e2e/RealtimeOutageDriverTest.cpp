@@ -32,7 +32,6 @@ const char* const kSettings = R"({"start": {"IsShow": 0, "IsMTShow": 0, "NoticeT
     "bots": {"enabled": true, "fillAfterSeconds": 0.5, "accuracy": 0,
              "answerDelayMinSeconds": 60, "answerDelayMaxSeconds": 61, "chatChance": 0}}})";
 
-
 class RealtimeOutageDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,7 +44,8 @@ protected:
         const std::string member = "MemberID=" + KDBase64::getInstance()->Base64Encode(memberId);
         RawFormPoster poster;
         ASSERT_TRUE(poster.post(stack->baseUrl() + "Bright/Leaf/MemberInfo.jsp", member).transportSucceeded);
-        const auto named = poster.post(stack->baseUrl() + "Bright/Leaf/UpdateNickName.jsp", member + "&NickName=" + kNickname);
+        const auto named =
+            poster.post(stack->baseUrl() + "Bright/Leaf/UpdateNickName.jsp", member + "&NickName=" + kNickname);
         ASSERT_NE(named.body.find("\"result\":1"), std::string::npos) << named.body;
     }
 
@@ -89,8 +89,7 @@ protected:
             << "the waiting room never connected\n"
             << stack->log();
         tap(game, object({{"image", "images/multi/multi_wait_start_n.png"}}));
-        ASSERT_TRUE(game.waitFor(object({{"scene", 7001}}), kScreenTimeout)) << "no race\n"
-                                                                             << stack->log();
+        ASSERT_TRUE(game.waitFor(object({{"scene", 7001}}), kScreenTimeout)) << "no race\n" << stack->log();
         ASSERT_TRUE(game.waitFor(object({{"node", object({{"textContains", "1스테이지 : "}})}}), kScreenTimeout))
             << "the first question never came up";
     }

@@ -34,7 +34,6 @@ bool nodeIsInstalled()
     return std::system("command -v node >/dev/null 2>&1") == 0;
 }
 
-
 Json::Value sceneIs(int tag)
 {
     return object({{"scene", tag}});
@@ -69,9 +68,9 @@ protected:
 
     std::unique_ptr<DriverClient> startGame()
     {
-        return std::make_unique<DriverClient>(std::vector<std::string>{
-            "--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b", stack->realtimeB(),
-            "--member-id", memberId, "--package", kPackageName});
+        return std::make_unique<DriverClient>(
+            std::vector<std::string>{"--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(), "--realtime-b",
+                                     stack->realtimeB(), "--member-id", memberId, "--package", kPackageName});
     }
 
     Json::Value post(const std::string& path, const std::string& body)
@@ -163,8 +162,8 @@ TEST_F(SinglePlayerDriverTest, NewMemberClearsStageOneWithAHintAndMovesOnToStage
     for (Json::ArrayIndex i = 0; i < apps.size(); ++i) {
         const std::string picture = fileNameOf(apps[i]["AppIconUrl"].asString());
         SCOPED_TRACE(picture);
-        const Json::Value icons =
-            find(driver, object({{"class", "KDSpriteImageDown"}, {"tag", static_cast<int>(1000 + i)}, {"shown", false}}));
+        const Json::Value icons = find(
+            driver, object({{"class", "KDSpriteImageDown"}, {"tag", static_cast<int>(1000 + i)}, {"shown", false}}));
         ASSERT_EQ(icons.size(), 1u);
         EXPECT_EQ(fileNameOf(icons[0]["image"].asString()), picture) << "the downloaded picture is shown";
         EXPECT_TRUE(std::filesystem::is_regular_file(driver.dataDir() + picture));
@@ -285,10 +284,10 @@ TEST_F(SinglePlayerDriverTest, TheDemoShootsEveryScreenOfTheRoad)
                          &errors),
               0)
         << errors;
-    for (const char* shot : {"01-loading.png", "02a-notice-image.png", "02b-recommended-app.png", "02-main-menu.png", "03-stage-map.png", "04-question.png",
-                             "05-wrong-answer.png", "06-hint-question.png", "07-hint-dialog.png",
-                             "08-answer-question.png", "09-answer-dialog.png", "10-right-answer.png", "11-result.png",
-                             "12-next-stage.png", "13-stage-map-after.png"})
+    for (const char* shot : {"01-loading.png", "02a-notice-image.png", "02b-recommended-app.png", "02-main-menu.png",
+                             "03-stage-map.png", "04-question.png", "05-wrong-answer.png", "06-hint-question.png",
+                             "07-hint-dialog.png", "08-answer-question.png", "09-answer-dialog.png",
+                             "10-right-answer.png", "11-result.png", "12-next-stage.png", "13-stage-map-after.png"})
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / "shots" / shot)) << shot << "\n" << errors;
     EXPECT_EQ(serverMember()["CurStage"].asInt(), 2) << "the demo cleared stage 1";
     std::filesystem::remove_all(dir);
@@ -310,7 +309,8 @@ TEST_F(SinglePlayerDriverTest, TheDemoNeverPlaysOnThePlayersProfile)
     ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     ::unsetenv("BRIGHTLEAF_DATA_DIR");
     std::string errors;
-    const int status = runProgram({"--headless", "--demo", (home / "shots").string(), "--server", stack->baseUrl()}, &errors);
+    const int status =
+        runProgram({"--headless", "--demo", (home / "shots").string(), "--server", stack->baseUrl()}, &errors);
     if (oldXdg)
         ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     else
@@ -325,7 +325,8 @@ TEST_F(SinglePlayerDriverTest, TheDemoNeverPlaysOnThePlayersProfile)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(playerDir))
         files.push_back(entry.path().lexically_relative(playerDir).string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{".host", ".host/profile.json"})) << "nothing written into the player's data dir";
+    EXPECT_EQ(files, (std::vector<std::string>{".host", ".host/profile.json"}))
+        << "nothing written into the player's data dir";
     std::filesystem::remove_all(home);
 }
 

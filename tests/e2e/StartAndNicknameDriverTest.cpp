@@ -25,7 +25,6 @@ constexpr int kStartingCoins = 100; // the dev stack's default
 constexpr double kStartUpTimeout = 60;
 constexpr double kScreenTimeout = 20;
 
-
 Json::Value screenIs(int code)
 {
     return object({{"screen", code}});
@@ -54,9 +53,9 @@ protected:
 
     std::unique_ptr<DriverClient> startGame(const std::string& memberId, const std::string& dataDir = {})
     {
-        std::vector<std::string> args = {"--server", stack->baseUrl(), "--realtime-a", stack->realtimeA(),
-                                          "--realtime-b", stack->realtimeB(), "--member-id", memberId,
-                                          "--package", kPackageName};
+        std::vector<std::string> args = {"--server",     stack->baseUrl(),   "--realtime-a", stack->realtimeA(),
+                                         "--realtime-b", stack->realtimeB(), "--member-id",  memberId,
+                                         "--package",    kPackageName};
         if (!dataDir.empty()) {
             args.push_back("--data-dir");
             args.push_back(dataDir);
@@ -147,11 +146,12 @@ TEST_F(StartAndNicknameDriverTest, TheStartPopupsRotateOverSuccessiveStartsOfOne
     }
     // The server's lists in their order (promotions.json): three notice
     // pictures, then the recommended apps without the one just advertised.
-    EXPECT_EQ(pictures, (std::vector<std::string>{"notice-org.brightleaf.wordchain.png", "notice-org.brightleaf.proverb.png",
-                                                  "notice-org.brightleaf.spelling.png",
-                                                  "notice-org.brightleaf.wordchain.png"}));
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{"notice-org.brightleaf.wordchain.png", "notice-org.brightleaf.proverb.png",
+                                        "notice-org.brightleaf.spelling.png", "notice-org.brightleaf.wordchain.png"}));
     EXPECT_EQ(titles,
-              (std::vector<std::string>{"추천앱:한자 마스터", "추천앱:수도 맞히기", "추천앱:끝말잇기 대장", "추천앱:한자 마스터"}));
+              (std::vector<std::string>{"추천앱:한자 마스터", "추천앱:수도 맞히기", "추천앱:끝말잇기 대장",
+                                        "추천앱:한자 마스터"}));
     std::filesystem::remove_all(dataDir);
 }
 
@@ -165,7 +165,8 @@ TEST_F(StartAndNicknameDriverTest, ANicknameIsRefusedRegisteredTakenAndChangedFo
     ASSERT_TRUE(driver.waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout));
 
     openNicknameBox(driver);
-    EXPECT_EQ(find(driver, object({{"type", "MenuItem"}, {"image", "images/main/main_login_btn_n.png"}})).size(), 1u) << "one start button";
+    EXPECT_EQ(find(driver, object({{"type", "MenuItem"}, {"image", "images/main/main_login_btn_n.png"}})).size(), 1u)
+        << "one start button";
     typeNickname(driver, "나는야운영자");
     tap(driver, object({{"image", "images/main/main_login_btn_n.png"}}));
     EXPECT_TRUE(driver.waitFor(textShown("금칙어가 포함되어 있습니다."), kScreenTimeout));
@@ -201,11 +202,13 @@ TEST_F(StartAndNicknameDriverTest, ANicknameIsRefusedRegisteredTakenAndChangedFo
 
     // The first player changes the name for 10 coins.
     openNicknameBox(driver);
-    ASSERT_EQ(find(driver, object({{"type", "MenuItem"}, {"image", "images/main/main_login_change_btn_n.png"}})).size(), 1u);
+    ASSERT_EQ(find(driver, object({{"type", "MenuItem"}, {"image", "images/main/main_login_change_btn_n.png"}})).size(),
+              1u);
     typeNickname(driver, "달빛소녀");
     tap(driver, object({{"image", "images/main/main_login_change_btn_n.png"}}));
     EXPECT_TRUE(driver.waitFor(textShown("'달빛소녀' 닉네임 변경 완료."), kScreenTimeout));
-    ASSERT_TRUE(driver.waitFor(object({{"scene", 6001}}), kScreenTimeout)) << "the waiting room did not open after the change";
+    ASSERT_TRUE(driver.waitFor(object({{"scene", 6001}}), kScreenTimeout))
+        << "the waiting room did not open after the change";
     const Json::Value member = serverMember(first);
     EXPECT_EQ(member["NickName"], "달빛소녀");
     EXPECT_EQ(member["Coin"].asInt(), kStartingCoins - 10);

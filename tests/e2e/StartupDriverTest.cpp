@@ -58,7 +58,8 @@ TEST(StartupUpdateDriverTest, TheUpdatePromptEndsTheGameAndTheAnswerTellsHow)
         for (const Json::Value& call : reply["hostCalls"])
             if (call["method"] == "JniShowAndroidMarket")
                 storePages.push_back(call["args"][0].asString());
-        EXPECT_EQ(storePages, c.storePage ? std::vector<std::string>{"org.brightleaf.quiz"} : std::vector<std::string>{});
+        EXPECT_EQ(storePages,
+                  c.storePage ? std::vector<std::string>{"org.brightleaf.quiz"} : std::vector<std::string>{});
         EXPECT_FALSE(reply["hostCalls"].empty()) << "the answer carries the way out";
         EXPECT_EQ(driver.waitForExit(10), 0) << "the game ended";
     }

@@ -32,7 +32,6 @@ constexpr const char* kStartButton = "images/multi/multi_wait_start_n.png";
 constexpr const char* kAcceptButton = "images/multi/multi_wait_invi_receive_ok_btn_n.png";
 constexpr const char* kDeclineButton = "images/multi/multi_wait_invi_receive_cancel_btn_n.png";
 
-
 Json::Value nodeWith(const char* key, const std::string& value)
 {
     return object({{"node", object({{key, value}})}});
@@ -115,7 +114,8 @@ protected:
             tap(*player, object({{"image", "images/main/main_login_endter_btn_n.png"}}));
         }
         ASSERT_TRUE(player->waitFor(object({{"scene", 6001}, {"screen", 6001}}), kScreenTimeout)) << "no waiting room";
-        ASSERT_TRUE(player->waitFor(textShown("[입장] [" + player.nickname + "]님께서 입장하였습니다"), kScreenTimeout));
+        ASSERT_TRUE(
+            player->waitFor(textShown("[입장] [" + player.nickname + "]님께서 입장하였습니다"), kScreenTimeout));
     }
 
     // A invites B by nickname with the return key; B's panel slides in.
@@ -150,7 +150,8 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     // A chat line reaches the other player in the plain colour.
     typeInto(*a, "images/multi/multi_editbox_bg.png", "반가워요", "return");
     ASSERT_TRUE(b->waitFor(textShown("사과나무 : 반가워요"), kScreenTimeout));
-    const Json::Value line = b->send("find", object({{"selector", object({{"text", "사과나무 : 반가워요"}})}}))["nodes"];
+    const Json::Value line =
+        b->send("find", object({{"selector", object({{"text", "사과나무 : 반가워요"}})}}))["nodes"];
     ASSERT_EQ(line.size(), 1u);
     Json::Value black(Json::arrayValue);
     for (int channel : {0, 0, 0, 255})
@@ -181,8 +182,9 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     for (Player* player : {&a, &b}) {
         SCOPED_TRACE(player->nickname);
         DriverClient& game = **player;
-        ASSERT_TRUE(game.waitFor(object({{"screen", 6006}, {"node", object({{"image", "images/multi/multi_wait_matching_bg2.png"}})}}),
-                                 kScreenTimeout));
+        ASSERT_TRUE(game.waitFor(
+            object({{"screen", 6006}, {"node", object({{"image", "images/multi/multi_wait_matching_bg2.png"}})}}),
+            kScreenTimeout));
         const Json::Value multi = state(game)["multi"];
         EXPECT_TRUE(multi["IsPVP"].asBool());
         EXPECT_EQ(names(multi["players"]), (std::set<std::string>{"사과나무", "바다거북"}));
@@ -201,7 +203,8 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     ASSERT_TRUE(b->waitFor(object({{"screen", 7004}}), kScreenTimeout));
     b->send("key", object({{"key", "back"}}));
     for (Player* player : {&a, &b}) {
-        ASSERT_TRUE((**player).waitFor(object({{"scene", 1001}, {"node", object({{"text", "리뷰쓰기"}})}}), kScreenTimeout));
+        ASSERT_TRUE(
+            (**player).waitFor(object({{"scene", 1001}, {"node", object({{"text", "리뷰쓰기"}})}}), kScreenTimeout));
         tap(**player, object({{"type", "Label"}, {"text", "닫기"}}));
         EXPECT_EQ((**player).send("prefs")["values"]["UDKey_MainPopup_REVIEW"], 2);
     }
@@ -219,8 +222,9 @@ TEST_F(WaitingRoomDriverTest, TwoPlayersChatInviteLeaveAndAreMatchedWithBots)
     // Random matching alone: the bots fill the match, four rows count down.
     tap(*b, object({{"image", kStartButton}}));
     EXPECT_TRUE(b->waitFor(textShown("매칭중"), kScreenTimeout));
-    ASSERT_TRUE(b->waitFor(object({{"screen", 6006}, {"node", object({{"image", "images/multi/multi_wait_matching_bg1.png"}})}}),
-                           kScreenTimeout));
+    ASSERT_TRUE(b->waitFor(
+        object({{"screen", 6006}, {"node", object({{"image", "images/multi/multi_wait_matching_bg1.png"}})}}),
+        kScreenTimeout));
     const Json::Value players = state(*b)["multi"]["players"];
     ASSERT_EQ(players.size(), 4u);
     EXPECT_EQ(names(players).count("바다거북"), 1u);

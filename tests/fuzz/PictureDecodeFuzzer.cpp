@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<engine::Image> image = engine::Image::decode(data, size, kMaxPixels);
     if (!image)
         return 0;
-    if (image->width() <= 0 || image->height() <= 0 ||
-        image->pixels().size() != static_cast<size_t>(image->width()) * static_cast<size_t>(image->height()))
+    if (image->width() <= 0 || image->height() <= 0
+        || image->pixels().size() != static_cast<size_t>(image->width()) * static_cast<size_t>(image->height()))
         std::abort();
     if (static_cast<int64_t>(image->width()) * image->height() > kMaxRoundTripPixels)
         return 0;

@@ -62,14 +62,24 @@ std::unique_ptr<NetManagerDelegate> offerwallCall(int mode)
 std::array<std::unique_ptr<NetManagerDelegate>, 18> makeCalls()
 {
     engine::HttpClient::getInstance()->setTransport(std::make_shared<engine::ScriptedHttpTransport>());
-    return {std::make_unique<Sp_AppsNum>(), std::make_unique<Sp_Apps>(), std::make_unique<Sp_MemberInfo>(),
-        std::make_unique<Sp_Info>(), std::make_unique<Sp_Start>(), std::make_unique<Sp_AppsADS>(),
-        std::make_unique<Sp_AppsADSDialog>(), std::make_unique<Sp_QList>(), std::make_unique<Sp_UpdateStage>(),
-        std::make_unique<Sp_UpdateShowAnswer>(), std::make_unique<Sp_UpdateNickName>(),
-        std::make_unique<Sp_UpdateNickNameChange>(), std::make_unique<Sp_UpdateOfferCoin>(),
-        std::make_unique<Sp_UpdateCoinInApp>(), offerwallCall(Sp_KDOfferwallList::kModeList),
-        offerwallCall(Sp_KDOfferwallList::kModeCheck), offerwallCall(Sp_KDOfferwallList::kModeCoinUpdate),
-        std::make_unique<Sp_KDOfferwallFirstDownCheck>()};
+    return {std::make_unique<Sp_AppsNum>(),
+            std::make_unique<Sp_Apps>(),
+            std::make_unique<Sp_MemberInfo>(),
+            std::make_unique<Sp_Info>(),
+            std::make_unique<Sp_Start>(),
+            std::make_unique<Sp_AppsADS>(),
+            std::make_unique<Sp_AppsADSDialog>(),
+            std::make_unique<Sp_QList>(),
+            std::make_unique<Sp_UpdateStage>(),
+            std::make_unique<Sp_UpdateShowAnswer>(),
+            std::make_unique<Sp_UpdateNickName>(),
+            std::make_unique<Sp_UpdateNickNameChange>(),
+            std::make_unique<Sp_UpdateOfferCoin>(),
+            std::make_unique<Sp_UpdateCoinInApp>(),
+            offerwallCall(Sp_KDOfferwallList::kModeList),
+            offerwallCall(Sp_KDOfferwallList::kModeCheck),
+            offerwallCall(Sp_KDOfferwallList::kModeCoinUpdate),
+            std::make_unique<Sp_KDOfferwallFirstDownCheck>()};
 }
 
 void requireUtf8(const std::string& text)

@@ -22,8 +22,8 @@
 
 namespace {
 
-const std::vector<std::string> kEvents{"connect", "wrM", "wrJ", "wrL", "wW", "tP", "md", "fI",
-                                       "fIN", "fIM", "fII", "fIR", "fIC", "fIWN", "fIMC"};
+const std::vector<std::string> kEvents{"connect", "wrM", "wrJ", "wrL", "wW",  "tP",   "md",  "fI",
+                                       "fIN",     "fIM", "fII", "fIR", "fIC", "fIWN", "fIMC"};
 
 class WaitingRoomRig : public SceneEventRig {
 public:

@@ -35,7 +35,10 @@ using nettest::pumpUntil;
 class RecordingDelegate : public KDSocketIODelegate {
 public:
     void onKDSocketI_Connect(engine::SIOClient* client) override { note(client, "connect"); }
-    void onKDSocketI_Message(engine::SIOClient* client, const std::string& text) override { note(client, "message " + text); }
+    void onKDSocketI_Message(engine::SIOClient* client, const std::string& text) override
+    {
+        note(client, "message " + text);
+    }
     void onKDSocketI_Close(engine::SIOClient* client) override
     {
         note(client, "close");
@@ -48,7 +51,8 @@ public:
         if (onEnd)
             onEnd();
     }
-    void onKDSocketI_fireEventToScript(engine::SIOClient* client, const std::string& name, const std::string& data) override
+    void onKDSocketI_fireEventToScript(engine::SIOClient* client, const std::string& name,
+                                       const std::string& data) override
     {
         note(client, "event " + name + " " + data);
     }
@@ -174,7 +178,10 @@ TEST_F(KDSocketIOTest, SelectorPicksAddressAOrBAndAnyOtherValueOpensNothing)
         std::string address; // empty: nothing opens
     };
     const std::vector<Case> cases{
-        {0, s_stack->realtimeA()}, {1, s_stack->realtimeB()}, {2, ""}, {-1, ""},
+        {0, s_stack->realtimeA()},
+        {1, s_stack->realtimeB()},
+        {2, ""},
+        {-1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("IsHomeServerON " + std::to_string(c.selector));
@@ -385,7 +392,8 @@ TEST_F(KDSocketIOPayloadTest, PayloadsArriveByteForByte)
     };
     const std::vector<Case> cases{
         // Compact, keys in ascending order, Hangul as \u escapes, a newline at the end.
-        {"gM", KDSocketIO::payloadText(answer), "{\"a\":1,\"i\":\"a2Q+/w==\",\"m\":\"\\ud638\\ub791\\uc774\",\"s\":3,\"t\":1}\n"},
+        {"gM", KDSocketIO::payloadText(answer),
+         "{\"a\":1,\"i\":\"a2Q+/w==\",\"m\":\"\\ud638\\ub791\\uc774\",\"s\":3,\"t\":1}\n"},
         {"waitingRoom", waitingRoomPayload("홍길동", 42), "{\"n\":\"\\ud64d\\uae38\\ub3d9\",\"s\":42}\n"},
         // Chat goes as the typed text itself, quotes and backslashes untouched.
         {"wrM", "안녕 \"하세요\" \\o/", "안녕 \"하세요\" \\o/"},
@@ -423,7 +431,8 @@ TEST(KDSocketIOTextTest, EventTextThatIsNotUtf8ReachesTheSceneRepaired)
     io->onMessage(nullptr, "a\xFF");
     io->setDelegate(nullptr);
     KDSocketIO::releaseInstance();
-    const std::vector<std::string> expected = {"event wrM \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD안", "message a\xEF\xBF\xBD"};
+    const std::vector<std::string> expected = {"event wrM \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD안",
+                                               "message a\xEF\xBF\xBD"};
     EXPECT_EQ(delegate.lines, expected);
 }
 

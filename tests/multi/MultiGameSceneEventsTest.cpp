@@ -232,7 +232,8 @@ TEST_F(RaceSceneTest, ChatIsSentFromTheBoxAndRelayedLinesLoseTheirQuotes)
 
     deliver("gC", R"("가람 : 안녕 \"친구\"")");
     EXPECT_EQ(lastChatLine(layer), R"(가람 : 안녕 \"친구\")");
-    EXPECT_EQ(layer->getChatLines().at(layer->getChatLines().size() - 1)->getTextColor(), engine::Color4B(0, 0, 0, 255));
+    EXPECT_EQ(layer->getChatLines().at(layer->getChatLines().size() - 1)->getTextColor(),
+              engine::Color4B(0, 0, 0, 255));
     deliver("gM", R"("다온 : 호랑가")");
     EXPECT_EQ(lastChatLine(layer), "다온 : 호랑가");
     const size_t lines = layer->getChatLines().size();

@@ -280,8 +280,8 @@ TEST_F(RaceSceneTest, TheRightWordIsSentOnceAndTheTilesWaitForTheAnnouncement)
     EXPECT_TRUE(layer->isQuestionClosed());
     EXPECT_FALSE(layer->getTileMenu()->isEnabled());
     EXPECT_FALSE(layer->getMarkImage()->isVisible());
-    EXPECT_EQ(sent(), std::vector<std::string>{R"(gM {"a":1,"i":")" + encodedMember() +
-                                               R"(","m":"호랑이","s":1,"t":1})"});
+    EXPECT_EQ(sent(),
+              std::vector<std::string>{R"(gM {"a":1,"i":")" + encodedMember() + R"(","m":"호랑이","s":1,"t":1})"});
 
     // Nothing comes back by itself, and nothing reopens the tiles: not time,
     // not the leave question's cancel.

@@ -48,7 +48,8 @@ TEST(MultiResultRankingTest, TheSwapSortDecidesTheOrderAmongEquals)
 {
     // i = 0 swaps with the 2 at j = 2, which puts "b" behind "a": the order
     // among equals is the swap sort's, not the map's.
-    EXPECT_EQ(groupsOf({{"a", 1}, {"b", 1}, {"c", 2}}), (std::vector<std::vector<std::string>>{{"c:2"}, {"b:1", "a:1"}}));
+    EXPECT_EQ(groupsOf({{"a", 1}, {"b", 1}, {"c", 2}}),
+              (std::vector<std::vector<std::string>>{{"c:2"}, {"b:1", "a:1"}}));
 }
 
 TEST(MultiResultRankingTest, NoMoreThanFourGroups)

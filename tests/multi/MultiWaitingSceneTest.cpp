@@ -253,13 +253,17 @@ TEST_P(MultiWaitingSceneMatchTest, TheBoardShowsItsRowsAndTheStoreHoldsThePlayer
 
 INSTANTIATE_TEST_SUITE_P(
     Matches, MultiWaitingSceneMatchTest,
-    ::testing::Values(
-        MatchCase{"RandomMatchWithMissingKeys", false,
-                  R"({"q1":4,"n1":"나는누구","s1":42,"n2":"봇하나","s2":7,"n4":"봇셋"})",
-                  {{"나는누구", 42}, {"봇하나", 7}, {"", 0}, {"봇셋", 0}}, "images/multi/multi_wait_matching_bg1.png"},
-        MatchCase{"FriendMatchReadsTwoRows", true,
-                  R"({"s":1,"q1":4,"q2":0,"n1":"친구","s1":3,"n2":"나는누구","s2":42,"n3":"끼어든","s3":9})",
-                  {{"친구", 3}, {"나는누구", 42}}, "images/multi/multi_wait_matching_bg2.png"}),
+    ::testing::Values(MatchCase{"RandomMatchWithMissingKeys",
+                                false,
+                                R"({"q1":4,"n1":"나는누구","s1":42,"n2":"봇하나","s2":7,"n4":"봇셋"})",
+                                {{"나는누구", 42}, {"봇하나", 7}, {"", 0}, {"봇셋", 0}},
+                                "images/multi/multi_wait_matching_bg1.png"},
+                      MatchCase{
+                          "FriendMatchReadsTwoRows",
+                          true,
+                          R"({"s":1,"q1":4,"q2":0,"n1":"친구","s1":3,"n2":"나는누구","s2":42,"n3":"끼어든","s3":9})",
+                          {{"친구", 3}, {"나는누구", 42}},
+                          "images/multi/multi_wait_matching_bg2.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MultiWaitingSceneTest, TheCountdownIgnoresTheBackKeyAndTheGameFollowsThreeSecondsAfterTheMatch)

@@ -128,7 +128,10 @@ protected:
         memberId = "race-dev-stack-" + std::to_string(::getpid());
         h.activity().strings["JniGetMemberID"] = memberId;
         const Json::Value member = post("Bright/Leaf/MemberInfo.jsp", "MemberID=" + encodedMember());
-        ASSERT_EQ(post("Bright/Leaf/UpdateNickName.jsp", "MemberID=" + encodedMember() + "&NickName=" + kNickname)["result"].asInt(), 1);
+        ASSERT_EQ(
+            post("Bright/Leaf/UpdateNickName.jsp", "MemberID=" + encodedMember() + "&NickName=" + kNickname)["result"]
+                .asInt(),
+            1);
         MemberInfo::NickName = kNickname;
         MemberInfo::Coin = member["Coin"].asInt();
         MemberInfo::MyScore = member["Score"].asInt();
@@ -261,7 +264,8 @@ TEST_F(RaceDevStackTest, ALonePlayerRacesTheBotsThroughTwentyQuestionsToThePodiu
             // The first two letters and a tile that is not the third.
             std::string wrong = answer.substr(0, answer.size() - 3);
             for (const std::string& text : layer->getTileTexts())
-                if (!text.empty() && text != answer.substr(answer.size() - 3) && answer.find(text) == std::string::npos) {
+                if (!text.empty() && text != answer.substr(answer.size() - 3)
+                    && answer.find(text) == std::string::npos) {
                     wrong += text;
                     break;
                 }

@@ -107,7 +107,10 @@ const RaceQuestion& raceQuestion(int record, int index)
 // kept for the test, everything else goes on to the race as it came.
 class RaceSceneTest::Relay : public KDSocketIODelegate {
 public:
-    explicit Relay(std::vector<std::string>& seen) : m_seen(seen) {}
+    explicit Relay(std::vector<std::string>& seen)
+        : m_seen(seen)
+    {
+    }
 
     KDSocketIODelegate* target = nullptr; // the race; null until it entered
     bool connected = false;

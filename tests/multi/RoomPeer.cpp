@@ -60,15 +60,15 @@ std::optional<Json::Value> RoomPeer::waitForEvent(SceneHarness& h, const std::st
     runUntil(
         h,
         [&] {
-            drain();
-            for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-                if ((*it)["got"].asString() == eventName) {
-                    found = (*it)["arg"];
-                    m_pending.erase(m_pending.begin(), it + 1);
-                    return true;
-                }
+        drain();
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if ((*it)["got"].asString() == eventName) {
+                found = (*it)["arg"];
+                m_pending.erase(m_pending.begin(), it + 1);
+                return true;
             }
-            return false;
+        }
+        return false;
         },
         timeout);
     return found;
@@ -76,7 +76,8 @@ std::optional<Json::Value> RoomPeer::waitForEvent(SceneHarness& h, const std::st
 
 std::vector<Json::Value> RoomPeer::collect(SceneHarness& h, std::chrono::milliseconds duration)
 {
-    runUntil(h, [] { return false; }, duration);
+    runUntil(
+        h, [] { return false; }, duration);
     drain();
     std::vector<Json::Value> got;
     for (const Json::Value& line : m_pending)
@@ -91,14 +92,14 @@ bool RoomPeer::waitForConnection(SceneHarness& h, std::chrono::milliseconds time
     return runUntil(
         h,
         [&] {
-            drain();
-            for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-                if (it->isMember("connected")) {
-                    m_pending.erase(m_pending.begin(), it + 1);
-                    return true;
-                }
+        drain();
+        for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+            if (it->isMember("connected")) {
+                m_pending.erase(m_pending.begin(), it + 1);
+                return true;
             }
-            return false;
+        }
+        return false;
         },
         timeout);
 }

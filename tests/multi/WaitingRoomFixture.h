@@ -70,10 +70,7 @@ protected:
 
     int screen() const { return KDEnvironment::getInstance()->getCurSceneScreen(); }
 
-    std::vector<std::string> toasts() const
-    {
-        return h.toasts();
-    }
+    std::vector<std::string> toasts() const { return h.toasts(); }
 
     // The texts of the labels directly under `parent`, in drawing order.
     static std::vector<std::string> labelTexts(const engine::Node* parent)

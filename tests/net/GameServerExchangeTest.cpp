@@ -58,8 +58,7 @@ std::vector<std::string> characters(const std::string& text)
 // The clue the question scene shows for an answer: each syllable's initial consonant.
 std::string initialConsonants(const std::string& answer)
 {
-    static const std::vector<std::string> initials =
-        characters("ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ");
+    static const std::vector<std::string> initials = characters("ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ");
     std::string clue;
     for (const std::string& ch : characters(answer)) {
         if (ch.size() != 3)
@@ -141,12 +140,23 @@ TEST_F(GameServerExchangeTest, TheStartUpChainFillsEveryStore)
 
     StoreFields stores = snapshotStores();
     const StoreFields expected = {
-        {"MemberInfo::NickName", ""}, {"MemberInfo::Coin", "100"}, {"MemberInfo::CurStage", "1"}, {"MemberInfo::MyScore", "0"},
-        {"MemberInfo::Ad_Full_Show_Num", "4"}, {"MemberInfo::IsUpdateDirect", "1"}, {"MemberInfo::App_Version", "7"},
-        {"MemberInfo::IsWaitChattingON", "1"}, {"MemberInfo::IsMultiChecking", "점검 중입니다"}, {"MemberInfo::IsHomeServerON", "1"},
-        {"MemberInfo::KDOfferwallPrice", "250"}, {"MemberInfo::MemberTable", "BL_EXCHANGE_MEMBER"},
-        {"StartInfo::IsShow", "true"}, {"StartInfo::NoticeText", "공지\n둘째 줄"}, {"StartInfo::IsUpdate", "true"},
-        {"StartInfo::AppVersion", "9"}, {"StartInfo::IsMTShow", "true"},
+        {"MemberInfo::NickName", ""},
+        {"MemberInfo::Coin", "100"},
+        {"MemberInfo::CurStage", "1"},
+        {"MemberInfo::MyScore", "0"},
+        {"MemberInfo::Ad_Full_Show_Num", "4"},
+        {"MemberInfo::IsUpdateDirect", "1"},
+        {"MemberInfo::App_Version", "7"},
+        {"MemberInfo::IsWaitChattingON", "1"},
+        {"MemberInfo::IsMultiChecking", "점검 중입니다"},
+        {"MemberInfo::IsHomeServerON", "1"},
+        {"MemberInfo::KDOfferwallPrice", "250"},
+        {"MemberInfo::MemberTable", "BL_EXCHANGE_MEMBER"},
+        {"StartInfo::IsShow", "true"},
+        {"StartInfo::NoticeText", "공지\n둘째 줄"},
+        {"StartInfo::IsUpdate", "true"},
+        {"StartInfo::AppVersion", "9"},
+        {"StartInfo::IsMTShow", "true"},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(stores[key], value) << key;

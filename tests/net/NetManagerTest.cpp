@@ -52,11 +52,13 @@ TEST_F(NetManagerTest, BuildsTheBodyFromAlternatingNamesAndValues)
     const std::vector<Case> cases = {
         {"two fields", [](NetManager& m) { m.execute("P.jsp", "A", "1", "B", "2", nullptr); }, "A=1&B=2"},
         {"no fields", [](NetManager& m) { m.execute("P.jsp", nullptr); }, ""},
-        {"values go out unescaped", [](NetManager& m) { m.execute("P.jsp", "MemberID", "bT8/Pz8+Pw==", "NickName", "별빛 여우&1", nullptr); },
-            "MemberID=bT8/Pz8+Pw==&NickName=별빛 여우&1"},
+        {"values go out unescaped",
+         [](NetManager& m) { m.execute("P.jsp", "MemberID", "bT8/Pz8+Pw==", "NickName", "별빛 여우&1", nullptr); },
+         "MemberID=bT8/Pz8+Pw==&NickName=별빛 여우&1"},
         {"an empty value", [](NetManager& m) { m.execute("P.jsp", "A", "", "B", "2", nullptr); }, "A=&B=2"},
         {"a name left without its value", [](NetManager& m) { m.execute("P.jsp", "A", "1", "B", nullptr); }, "A=1&B="},
-        {"far beyond 1 KiB, sent whole", [&longValue](NetManager& m) { m.execute("P.jsp", "V", longValue.c_str(), nullptr); }, "V=" + longValue},
+        {"far beyond 1 KiB, sent whole",
+         [&longValue](NetManager& m) { m.execute("P.jsp", "V", longValue.c_str(), nullptr); }, "V=" + longValue},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +67,8 @@ TEST_F(NetManagerTest, BuildsTheBodyFromAlternatingNamesAndValues)
         EXPECT_EQ(request.method, engine::HttpRequest::Type::Post);
         EXPECT_EQ(request.url, "http://127.0.0.1:8080/P.jsp");
         EXPECT_EQ(request.bodyText(), c.body);
-        EXPECT_EQ(request.headers, std::vector<std::string>{"Content-Type: application/x-www-form-urlencoded; charset=utf-8"});
+        EXPECT_EQ(request.headers,
+                  std::vector<std::string>{"Content-Type: application/x-www-form-urlencoded; charset=utf-8"});
     }
 }
 

@@ -62,7 +62,7 @@ std::string render(const engine::RefVector<StageInfoItem>& list)
     std::string out;
     for (StageInfoItem* stage : list)
         out += item({std::to_string(stage->Stage), stage->Subject, joined(stage->AnswerList), joined(stage->HintList),
-            joined(stage->ExampleList), joined(stage->MultiexList)});
+                     joined(stage->ExampleList), joined(stage->MultiexList)});
     return out;
 }
 

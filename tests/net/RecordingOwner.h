@@ -26,25 +26,30 @@
 #include <string>
 #include <vector>
 
-#define BL_RECORD_NO_VALUE(Call)                                                     \
-    void on##Call##Success() override { record("on" #Call "Success"); }              \
-    void on##Call##Fail(int code) override { record("on" #Call "Fail(" + std::to_string(code) + ")"); }
+#define BL_RECORD_NO_VALUE(Call)                                                                                       \
+    void on##Call##Success() override                                                                                  \
+    {                                                                                                                  \
+        record("on" #Call "Success");                                                                                  \
+    }                                                                                                                  \
+    void on##Call##Fail(int code) override                                                                             \
+    {                                                                                                                  \
+        record("on" #Call "Fail(" + std::to_string(code) + ")");                                                       \
+    }
 
-class RecordingOwner
-    : public Sp_AppsNumDelegate,
-      public Sp_AppsDelegate,
-      public Sp_MemberInfoDelegate,
-      public Sp_InfoDelegate,
-      public Sp_StartDelegate,
-      public Sp_AppsADSDelegate,
-      public Sp_AppsADSDialogDelegate,
-      public Sp_QListDelegate,
-      public Sp_UpdateStageDelegate,
-      public Sp_UpdateShowAnswerDelegate,
-      public Sp_UpdateNickNameDelegate,
-      public Sp_UpdateNickNameChangeDelegate,
-      public Sp_UpdateOfferCoinDelegate,
-      public Sp_UpdateCoinInAppDelegate {
+class RecordingOwner : public Sp_AppsNumDelegate,
+                       public Sp_AppsDelegate,
+                       public Sp_MemberInfoDelegate,
+                       public Sp_InfoDelegate,
+                       public Sp_StartDelegate,
+                       public Sp_AppsADSDelegate,
+                       public Sp_AppsADSDialogDelegate,
+                       public Sp_QListDelegate,
+                       public Sp_UpdateStageDelegate,
+                       public Sp_UpdateShowAnswerDelegate,
+                       public Sp_UpdateNickNameDelegate,
+                       public Sp_UpdateNickNameChangeDelegate,
+                       public Sp_UpdateOfferCoinDelegate,
+                       public Sp_UpdateCoinInAppDelegate {
 public:
     BL_RECORD_NO_VALUE(Sp_AppsNum)
     BL_RECORD_NO_VALUE(Sp_Apps)
@@ -58,10 +63,22 @@ public:
     BL_RECORD_NO_VALUE(Sp_UpdateNickName)
     BL_RECORD_NO_VALUE(Sp_UpdateNickNameChange)
     BL_RECORD_NO_VALUE(Sp_UpdateOfferCoin)
-    void onSp_UpdateShowAnswerSuccess(int type) override { record("onSp_UpdateShowAnswerSuccess(" + std::to_string(type) + ")"); }
-    void onSp_UpdateShowAnswerFail(int code) override { record("onSp_UpdateShowAnswerFail(" + std::to_string(code) + ")"); }
-    void onSp_UpdateCoinInAppSuccess(int coins) override { record("onSp_UpdateCoinInAppSuccess(" + std::to_string(coins) + ")"); }
-    void onSp_UpdateCoinInAppFail(int code) override { record("onSp_UpdateCoinInAppFail(" + std::to_string(code) + ")"); }
+    void onSp_UpdateShowAnswerSuccess(int type) override
+    {
+        record("onSp_UpdateShowAnswerSuccess(" + std::to_string(type) + ")");
+    }
+    void onSp_UpdateShowAnswerFail(int code) override
+    {
+        record("onSp_UpdateShowAnswerFail(" + std::to_string(code) + ")");
+    }
+    void onSp_UpdateCoinInAppSuccess(int coins) override
+    {
+        record("onSp_UpdateCoinInAppSuccess(" + std::to_string(coins) + ")");
+    }
+    void onSp_UpdateCoinInAppFail(int code) override
+    {
+        record("onSp_UpdateCoinInAppFail(" + std::to_string(code) + ")");
+    }
 
     std::vector<std::string> events;
     std::unique_ptr<ServerCall>* deleteInCallback = nullptr;

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 Json::Value selector(const char* key, Json::Value value)
 {
     return object({{"selector", object({{key, std::move(value)}})}});
@@ -185,7 +184,8 @@ TEST_F(DriverEndToEndTest, NativeCallbacksReachTheGame)
     EXPECT_FALSE(gallery.send("native", object({{"name", "NativeJniNoSuch"}}))["ok"].asBool());
     Json::Value wrongArgs(Json::arrayValue);
     wrongArgs.append("thirty");
-    EXPECT_FALSE(gallery.send("native", object({{"name", "NativeJniOfferCoinUpdate"}, {"args", wrongArgs}}))["ok"].asBool());
+    EXPECT_FALSE(
+        gallery.send("native", object({{"name", "NativeJniOfferCoinUpdate"}, {"args", wrongArgs}}))["ok"].asBool());
 }
 
 TEST_F(DriverEndToEndTest, LifecycleFreezesAndResumesTheGame)
@@ -329,8 +329,8 @@ TEST(DriverProgramTest, TheDriverAnswersOnALoopbackPort)
         ::close(errPipe[0]);
         ::close(errPipe[1]);
         const std::string program = DriverClient::programPath();
-        ::execl(program.c_str(), program.c_str(), "--headless", "--widget-gallery", "--driver", "tcp:0",
-                "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), "--headless", "--widget-gallery", "--driver", "tcp:0", "--data-dir",
+                dataDir.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(errPipe[1]);

@@ -22,9 +22,9 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("host-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = std::filesystem::temp_directory_path()
+            / ("host-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         engine::engineThreadQueue().clear();
         // The credits the host reports go on to the game server: here nowhere.
@@ -86,10 +86,9 @@ TEST_F(HostTest, KnowsEveryMethodOfTheTableByNameAndSignature)
         SCOPED_TRACE(method.name);
         const std::string signature = method.signature;
         const bool found = signature.back() == 'Z'
-                               ? host->callStaticBooleanMethod(JavaBridge::kActivityClass, method, {}).has_value()
-                           : signature.back() == ';'
-                               ? host->callStaticStringMethod(JavaBridge::kActivityClass, method, {}).has_value()
-                               : host->callStaticVoidMethod(JavaBridge::kActivityClass, method, {});
+            ? host->callStaticBooleanMethod(JavaBridge::kActivityClass, method, {}).has_value()
+            : signature.back() == ';' ? host->callStaticStringMethod(JavaBridge::kActivityClass, method, {}).has_value()
+                                      : host->callStaticVoidMethod(JavaBridge::kActivityClass, method, {});
         EXPECT_TRUE(found);
     }
     // The same name with another signature, or another class, is not found.

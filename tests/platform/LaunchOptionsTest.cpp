@@ -19,8 +19,10 @@ std::variant<LaunchOptions, std::string> parse(std::vector<const char*> args, co
 
 TEST(LaunchOptionsTest, OptionsWinOverTheEnvironmentWhichWinsOverDefaults)
 {
-    const Env env{{"BRIGHTLEAF_SERVER", "http://127.0.0.1:9000/"}, {"BRIGHTLEAF_MEMBER_ID", "from-env"},
-                  {"BRIGHTLEAF_DATA_DIR", "/tmp/env-data"}, {"HOME", "/home/player"}};
+    const Env env{{"BRIGHTLEAF_SERVER", "http://127.0.0.1:9000/"},
+                  {"BRIGHTLEAF_MEMBER_ID", "from-env"},
+                  {"BRIGHTLEAF_DATA_DIR", "/tmp/env-data"},
+                  {"HOME", "/home/player"}};
     const auto fromEnv = std::get<LaunchOptions>(parse({"--headless", "--driver", "stdio"}, env));
     EXPECT_EQ(fromEnv.server, "http://127.0.0.1:9000/");
     EXPECT_EQ(fromEnv.memberId, "from-env");
@@ -41,7 +43,6 @@ TEST(LaunchOptionsTest, OptionsWinOverTheEnvironmentWhichWinsOverDefaults)
     EXPECT_FALSE(given.androidInit);
     EXPECT_EQ(given.versionCode, "7");
     EXPECT_EQ(given.realtimeB, "http://127.0.0.1:4001");
-
 }
 
 TEST(LaunchOptionsTest, TheDemoPlaysOutsideThePlayersDataDirUnlessOneIsGiven)

@@ -11,8 +11,8 @@ namespace {
 // one level more.
 std::string nested(int levels)
 {
-    return "{\"cmd\": \"state\", \"x\": " + std::string(static_cast<size_t>(levels), '[') +
-           std::string(static_cast<size_t>(levels), ']') + "}";
+    return "{\"cmd\": \"state\", \"x\": " + std::string(static_cast<size_t>(levels), '[')
+        + std::string(static_cast<size_t>(levels), ']') + "}";
 }
 
 std::string padded(size_t bytes)

@@ -56,8 +56,8 @@ Comparison compare(const Image& actual, const Image& expected)
     for (size_t i = 0; i < a.size(); ++i) {
         int largest = 0;
         for (int shift = 0; shift < 32; shift += 8)
-            largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 0xff) -
-                                                 static_cast<int>((b[i] >> shift) & 0xff)));
+            largest = std::max(
+                largest, std::abs(static_cast<int>((a[i] >> shift) & 0xff) - static_cast<int>((b[i] >> shift) & 0xff)));
         result.largestDifference = std::max(result.largestDifference, largest);
         if (largest > kChannelTolerance)
             ++result.differing;
@@ -112,8 +112,9 @@ Scene* buildScene()
     scene->addChild(picture("images/game/game_answer_btn_n.png", 520, 90));
 
     KDPopup* popup = KDPopup::create();
-    popup->show("힌트 보기", "코인 10개를 사용해서 힌트를 볼까요? 긴 문장은 너비 456에서 줄이 바뀌고 가운데에 놓입니다.",
-                "취소", "확인", nullptr, 8002);
+    popup->show("힌트 보기",
+                "코인 10개를 사용해서 힌트를 볼까요? 긴 문장은 너비 456에서 줄이 바뀌고 가운데에 놓입니다.", "취소",
+                "확인", nullptr, 8002);
     scene->addChild(popup, 1000);
 
     // The busy indicator sits above everything, as the wait overlay does.

@@ -61,8 +61,10 @@ TEST_F(GameSceneHintsTest, ThePriceDecidesWhetherARequestIsSent)
         int coins;
         bool sent;
     } cases[] = {
-        {"answer with 15", true, 15, true}, {"answer with 14", true, 14, false},
-        {"hint with 10", false, 10, true},  {"hint with 9", false, 9, false},
+        {"answer with 15", true, 15, true},
+        {"answer with 14", true, 14, false},
+        {"hint with 10", false, 10, true},
+        {"hint with 9", false, 9, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +291,8 @@ TEST_F(GameSceneHintsTest, ServerTextsStayInsideTheirAreas)
         // clue on the board under its caption.
         const engine::Rect answerButton = game->getAnswerButton()->getWorldBoundingBox();
         const engine::Rect hintButton = game->getHintButton()->getWorldBoundingBox();
-        EXPECT_TRUE(inside(game->getSubjectLabel()->getWorldBoundingBox(), answerButton.maxX(), 1077, hintButton.minX(), 1137));
+        EXPECT_TRUE(
+            inside(game->getSubjectLabel()->getWorldBoundingBox(), answerButton.maxX(), 1077, hintButton.minX(), 1137));
         EXPECT_TRUE(inside(game->getClueLabel()->getWorldBoundingBox(), 40, 705, 592, 955));
         if (c.text.size() < 100) {
             EXPECT_EQ(game->getSubjectLabel()->getString(), c.text) << "what fits is shown whole";
@@ -298,7 +301,8 @@ TEST_F(GameSceneHintsTest, ServerTextsStayInsideTheirAreas)
         for (bool answer : {false, true}) {
             buy(game, answer ? game->getAnswerButton() : game->getHintButton());
             ASSERT_TRUE(h.reply("UpdateShowAnswer.jsp", R"({"result":1,"Coin":90})"));
-            engine::Node* dimmer = game->getChildByTag(answer ? GameScene::kAnswerDialogTag : GameScene::kHintDialogTag);
+            engine::Node* dimmer =
+                game->getChildByTag(answer ? GameScene::kAnswerDialogTag : GameScene::kHintDialogTag);
             ASSERT_NE(dimmer, nullptr);
             engine::Node* panel = dimmer->getChildren().at(0);
             const engine::Label* label = nullptr;

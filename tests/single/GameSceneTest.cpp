@@ -84,8 +84,8 @@ TEST_F(GameSceneTest, ClosingTheKeyboardRemovesSpacesOnly)
         typeAndClose(game, c.typed);
         EXPECT_EQ(game->getAnswerEditBox()->getText(), c.boxAfter);
         EXPECT_EQ(game->getTypedAnswer(), c.boxAfter);
-        EXPECT_EQ(effects(), std::vector<std::string>{c.right ? "sounds/sound_type3_success.wav"
-                                                               : "sounds/sound_type3_fail.mp3"});
+        EXPECT_EQ(effects(),
+                  std::vector<std::string>{c.right ? "sounds/sound_type3_success.wav" : "sounds/sound_type3_fail.mp3"});
     }
 }
 
@@ -103,9 +103,10 @@ TEST_F(GameSceneTest, TheCheckButtonComparesByteForByteWithoutRemovingSpaces)
         clearSounds();
         typeAndCheck(game, c.typed);
         EXPECT_EQ(game->getTypedAnswer(), c.typed);
-        EXPECT_EQ(effects(), (std::vector<std::string>{"sounds/sound_btn_click.mp3",
-                                                       c.right ? "sounds/sound_type3_success.wav"
-                                                               : "sounds/sound_type3_fail.mp3"}));
+        EXPECT_EQ(
+            effects(),
+            (std::vector<std::string>{"sounds/sound_btn_click.mp3",
+                                      c.right ? "sounds/sound_type3_success.wav" : "sounds/sound_type3_fail.mp3"}));
         EXPECT_EQ(game->getSuccessSprite()->isVisible(), c.right);
         EXPECT_EQ(game->getCheckButton()->isVisible(), !c.right);
     }

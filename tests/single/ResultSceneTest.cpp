@@ -78,8 +78,9 @@ TEST_F(ResultSceneTest, AFailedUpdateIsOfferedForRetry)
     ASSERT_EQ(alerts().size(), 1u);
     const Alert alert = alerts().front();
     EXPECT_EQ(alert.title, "오류");
-    EXPECT_EQ(alert.message, "스테이지 업데이트에 실패 하였습니다.\n업데이트를 하지 않으면 다음 스테이지로 가실 수 "
-                             "없습니다.\n재시도 하시겠습니까?");
+    EXPECT_EQ(alert.message,
+              "스테이지 업데이트에 실패 하였습니다.\n업데이트를 하지 않으면 다음 스테이지로 가실 수 "
+              "없습니다.\n재시도 하시겠습니까?");
     EXPECT_EQ(alert.confirm, "재시도");
     EXPECT_EQ(alert.cancel, "취소");
     EXPECT_EQ(alert.tag, 8002);
@@ -118,7 +119,7 @@ TEST_F(ResultSceneTest, FullScreenAdInterval)
         int stage;
         bool shown;
     } cases[] = {
-        {3, 3, true}, {3, 6, true}, {3, 9, true}, {3, 4, false}, {3, 1, false},
+        {3, 3, true},  {3, 6, true}, {3, 9, true},  {3, 4, false}, {3, 1, false},
         {0, 3, false}, {1, 5, true}, {-1, 7, true}, {-1, 1, true},
     };
     for (const auto& c : cases) {

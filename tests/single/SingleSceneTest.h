@@ -43,15 +43,9 @@ protected:
     }
 
     // The messages of the toasts over the running scene, oldest first.
-    std::vector<std::string> toasts() const
-    {
-        return h.toasts();
-    }
+    std::vector<std::string> toasts() const { return h.toasts(); }
 
-    std::vector<std::string> effects() const
-    {
-        return h.effectPaths();
-    }
+    std::vector<std::string> effects() const { return h.effectPaths(); }
     void clearSounds()
     {
         if (engine::RecordingAudioBackend* recording = engine::AudioEngine::getInstance().recording())
@@ -60,10 +54,7 @@ protected:
 
     // The arguments of the last native alert: title, message, confirm, cancel, tag.
     using Alert = SceneHarness::Alert;
-    std::vector<Alert> alerts()
-    {
-        return h.alerts();
-    }
+    std::vector<Alert> alerts() { return h.alerts(); }
 
     // The confirmation popup over `layer`, or null.
     static KDPopup* popupOf(engine::Node* layer)

@@ -31,10 +31,7 @@ protected:
     {
         return stage->getStageScrollView()->getInnerContainer()->getChildren().at(i);
     }
-    size_t cellCount(StageScene* stage)
-    {
-        return stage->getStageScrollView()->getInnerContainer()->getChildrenCount();
-    }
+    size_t cellCount(StageScene* stage) { return stage->getStageScrollView()->getInnerContainer()->getChildrenCount(); }
 
     static engine::Label* labelNode(engine::Node* cell)
     {
@@ -101,8 +98,7 @@ TEST_F(StageSceneTest, ColourFamiliesRotateByRowAndTheExtraCellContinues)
     ASSERT_EQ(cellCount(stage), 12u);
     for (size_t i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(cell(stage, i)->getImagePath(),
-                  "images/stage/stage_btn" + std::to_string(families[i]) + "_n.png");
+        EXPECT_EQ(cell(stage, i)->getImagePath(), "images/stage/stage_btn" + std::to_string(families[i]) + "_n.png");
     }
 }
 
@@ -276,7 +272,8 @@ TEST_F(StageSceneTest, ReviewAlertAfterTheLastStage)
         ASSERT_EQ(alerts().size(), 1u);
         const Alert alert = alerts().front();
         EXPECT_EQ(alert.title, "알림");
-        EXPECT_EQ(alert.message, "재미있게 하셨나요?\n좋은 리뷰 부탁드립니다!\n곧 업데이트 예정 입니다.\n잠시만 기다려주세요.");
+        EXPECT_EQ(alert.message,
+                  "재미있게 하셨나요?\n좋은 리뷰 부탁드립니다!\n곧 업데이트 예정 입니다.\n잠시만 기다려주세요.");
         EXPECT_EQ(alert.confirm, "리뷰쓰기");
         EXPECT_EQ(alert.cancel, "닫기");
         EXPECT_EQ(alert.tag, 0);

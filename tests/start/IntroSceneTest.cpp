@@ -18,7 +18,8 @@ using namespace startup_chain;
 namespace {
 
 const char* const kFailTitle = "오류";
-const char* const kFailMessage = "내 정보를 가져오는데 실패 하였습니다.\n인터넷 연결을 확인해 주세요.\n재시도 하시겠습니까?";
+const char* const kFailMessage =
+    "내 정보를 가져오는데 실패 하였습니다.\n인터넷 연결을 확인해 주세요.\n재시도 하시겠습니까?";
 
 class IntroSceneTest : public ::testing::Test {
 protected:
@@ -168,9 +169,7 @@ TEST_F(IntroSceneTest, TheForcedUpdateAsksOnlyWhenTurnedOnAndTheServerIsNewer)
     } cases[] = {
         {0, 9, false, false}, // off: no comparison at all
         {1, 5, false, true},  // the installed version is current
-        {1, 4, false, true},
-        {1, 6, true, true},
-        {2, 6, true, true},
+        {1, 4, false, true},  {1, 6, true, true}, {2, 6, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "IsUpdateDirect " << c.isUpdateDirect << ", App_Version " << c.appVersion);
@@ -179,8 +178,8 @@ TEST_F(IntroSceneTest, TheForcedUpdateAsksOnlyWhenTurnedOnAndTheServerIsNewer)
         launch(run);
         for (size_t i = 0; i < calls().size(); ++i) {
             if (std::string(calls()[i].path) == "Bright/Leaf/Info.jsp") {
-                const std::string info = R"({"result":1,"IsUpdateDirect":)" + std::to_string(c.isUpdateDirect) +
-                                         R"(,"App_Version":)" + std::to_string(c.appVersion) + "}";
+                const std::string info = R"({"result":1,"IsUpdateDirect":)" + std::to_string(c.isUpdateDirect)
+                    + R"(,"App_Version":)" + std::to_string(c.appVersion) + "}";
                 ASSERT_TRUE(run.reply(calls()[i].path, info));
             } else {
                 ASSERT_TRUE(answer(run, i));

@@ -106,7 +106,10 @@ protected:
     }
 
     engine::Button* frame(int i) const { return dynamic_cast<engine::Button*>(main()->getAppList()->getChildByTag(i)); }
-    engine::Node* highlight(int i) const { return main()->getAppList()->getChildByTag(MainScene::kHighlightTagBase + i); }
+    engine::Node* highlight(int i) const
+    {
+        return main()->getAppList()->getChildByTag(MainScene::kHighlightTagBase + i);
+    }
 
     // Every control the screen has is on, or every one is off.
     void expectControls(bool enabled) const
@@ -280,8 +283,7 @@ TEST_F(MainSceneTest, TheStripShowsNoMoreEntriesThanTheListHolds)
         layer->buttonEnable();
         expectControls(true);
         h.http().clearRecord();
-        while (h.http().failOldest()) {
-        }
+        while (h.http().failOldest()) {}
         h.frame();
     }
 }
@@ -410,7 +412,8 @@ TEST_F(MainSceneTest, EnteringTheMenuLeavesTheRealtimeServerAndForgetsTheConnect
     ASSERT_TRUE(server.waitForEnd());
     const std::vector<std::string> log = server.log();
     ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 3), (std::vector<std::string>{"text 41", "close 1000"}))
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 3),
+              (std::vector<std::string>{"text 41", "close 1000"}))
         << "a clean leave, then the close";
     KDSocketIO::releaseInstance();
     KDSocketIO::setServerAddresses(KDSocketIO::kDefaultAddressA, KDSocketIO::kDefaultAddressB);

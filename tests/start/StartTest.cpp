@@ -111,10 +111,7 @@ protected:
         return shown;
     }
 
-    std::vector<Alert> alerts()
-    {
-        return h.alerts();
-    }
+    std::vector<Alert> alerts() { return h.alerts(); }
 
     static engine::UserDefault& settings() { return engine::UserDefault::getInstance(); }
 
@@ -213,8 +210,9 @@ TEST_F(StartTest, TheRecommendedAppPopupShowsIconTitleDescriptionAndTwoButtons)
     EXPECT_EQ(buttons[0]->getPosition(),
               engine::Vec2(buttons[0]->getContentSize().width / 2, buttons[0]->getContentSize().height / 2));
     EXPECT_EQ(buttons[1]->getImagePath(), "images/popup_btn_right_n.png");
-    EXPECT_EQ(buttons[1]->getPosition(), engine::Vec2(panel.width - buttons[1]->getContentSize().width / 2,
-                                                      buttons[1]->getContentSize().height / 2));
+    EXPECT_EQ(
+        buttons[1]->getPosition(),
+        engine::Vec2(panel.width - buttons[1]->getContentSize().width / 2, buttons[1]->getContentSize().height / 2));
     const std::vector<std::string> captions = {"닫기", "다운로드"};
     for (size_t i = 0; i < 2; ++i) {
         engine::Label* caption = nullptr;

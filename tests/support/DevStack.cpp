@@ -12,8 +12,8 @@ namespace {
 std::string freshDirectory()
 {
     static std::atomic<int> counter{0};
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("bl-devstack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const auto path = std::filesystem::temp_directory_path()
+        / ("bl-devstack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path.string();
@@ -52,11 +52,19 @@ bool DevStack::restart()
 
 void DevStack::launch(int httpPort, int realtimeAPort, int realtimeBPort)
 {
-    std::vector<std::string> argv{"node", serverDir() + "/src/index.js", "--stop-on-stdin-close",
-                                  "--host", "127.0.0.1", "--http-port", std::to_string(httpPort),
-                                  "--realtime-a-port", std::to_string(realtimeAPort),
-                                  "--realtime-b-port", std::to_string(realtimeBPort),
-                                  "--data-dir", m_dataDir + "/db"};
+    std::vector<std::string> argv{"node",
+                                  serverDir() + "/src/index.js",
+                                  "--stop-on-stdin-close",
+                                  "--host",
+                                  "127.0.0.1",
+                                  "--http-port",
+                                  std::to_string(httpPort),
+                                  "--realtime-a-port",
+                                  std::to_string(realtimeAPort),
+                                  "--realtime-b-port",
+                                  std::to_string(realtimeBPort),
+                                  "--data-dir",
+                                  m_dataDir + "/db"};
     if (!m_settingsPath.empty()) {
         argv.push_back("--settings");
         argv.push_back(m_settingsPath);

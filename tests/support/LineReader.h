@@ -35,7 +35,8 @@ public:
             if (m_descriptor < 0)
                 return std::nullopt;
             // Once the time is up, what has already arrived is still read.
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd readable{m_descriptor, POLLIN, 0};
             if (::poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) {
                 if (left.count() <= 0)

@@ -22,7 +22,8 @@ public:
     RecordingActivity() { JavaBridge::setActivity(this); }
     ~RecordingActivity() override { JavaBridge::setActivity(nullptr); }
 
-    bool callStaticVoidMethod(const char* className, const JniMethod& method, const std::vector<JniArgument>& args) override
+    bool callStaticVoidMethod(const char* className, const JniMethod& method,
+                              const std::vector<JniArgument>& args) override
     {
         return record(className, method, args);
     }

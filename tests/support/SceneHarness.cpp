@@ -19,8 +19,8 @@
 SceneHarness::ScratchDirectory::ScratchDirectory()
 {
     static std::atomic<int> counter{0};
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("bl-scene-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const auto folder = std::filesystem::temp_directory_path()
+        / ("bl-scene-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     path = folder.string() + "/";
@@ -34,7 +34,7 @@ SceneHarness::ScratchDirectory::~ScratchDirectory()
 
 SceneHarness::SceneHarness()
     : m_http(std::make_shared<engine::ScriptedHttpTransport>())
-    , m_engine({ BRIGHTLEAF_TEST_ASSET_DIR, m_scratch.path, m_http })
+    , m_engine({BRIGHTLEAF_TEST_ASSET_DIR, m_scratch.path, m_http})
 {
     AppDelegate::releaseGameState();
     engine::AudioEngine::getInstance().setBackend(nullptr);

@@ -90,7 +90,8 @@ std::optional<std::string> TestProcess::waitForLine(const std::string& prefix, s
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         auto line = readLine(left);
         if (!line)
             return std::nullopt;

@@ -163,10 +163,12 @@ TEST_F(KDImageDownLoopbackTest, ARefusedConnectionEndsInTheRetryState)
     // A port that was free a moment ago: nothing listens there.
     int closedPort = 0;
     {
-        nettest::RawHttpServer gone([](const nettest::RawHttpServer::Request&) { return nettest::RawHttpServer::Reply{}; });
+        nettest::RawHttpServer gone(
+            [](const nettest::RawHttpServer::Request&) { return nettest::RawHttpServer::Reply{}; });
         closedPort = gone.port();
     }
-    KDSpriteImageDown* sprite = KDSpriteImageDown::create("http://127.0.0.1:" + std::to_string(closedPort) + "/icon.png", 96, 96);
+    KDSpriteImageDown* sprite =
+        KDSpriteImageDown::create("http://127.0.0.1:" + std::to_string(closedPort) + "/icon.png", 96, 96);
     m_layer->addChild(sprite);
     ASSERT_TRUE(pumpUntil(h, [&] { return settled(sprite); }));
     EXPECT_EQ(sprite->getState(), State::Failed);

@@ -157,12 +157,9 @@ TEST_F(KDImageDownTest, EveryFailedReplyEndsInTheRetryStateAndWritesNothing)
         std::string body;
         bool transportFails;
     } cases[] = {
-        {"HTTP 404", 404, pngBytes(4, 4), false},
-        {"HTTP 500", 500, "", false},
-        {"connection refused", 0, "", true},
-        {"an HTML page", 200, "<html><body>not here</body></html>", false},
-        {"an empty body", 200, "", false},
-        {"a cut-off PNG", 200, pngBytes(64, 64).substr(0, 40), false},
+        {"HTTP 404", 404, pngBytes(4, 4), false}, {"HTTP 500", 500, "", false},
+        {"connection refused", 0, "", true},      {"an HTML page", 200, "<html><body>not here</body></html>", false},
+        {"an empty body", 200, "", false},        {"a cut-off PNG", 200, pngBytes(64, 64).substr(0, 40), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

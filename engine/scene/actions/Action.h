@@ -48,7 +48,10 @@ public:
     virtual bool changesOnlyLook() const { return false; }
 
 protected:
-    explicit FiniteTimeAction(float duration) : m_duration(duration) {}
+    explicit FiniteTimeAction(float duration)
+        : m_duration(duration)
+    {
+    }
 
     float m_duration;
 };
@@ -66,7 +69,10 @@ public:
 
 protected:
     // A negative duration, or one that is not a number, makes an action that ends at once.
-    explicit IntervalAction(float duration) : FiniteTimeAction(duration > 0 ? duration : 0) {}
+    explicit IntervalAction(float duration)
+        : FiniteTimeAction(duration > 0 ? duration : 0)
+    {
+    }
 
     float m_elapsed = 0;
 };
@@ -79,7 +85,10 @@ public:
     bool isDone() const override { return m_done; }
 
 protected:
-    InstantAction() : FiniteTimeAction(0) {}
+    InstantAction()
+        : FiniteTimeAction(0)
+    {
+    }
 
     bool m_done = false;
 };

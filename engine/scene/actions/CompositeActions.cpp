@@ -39,7 +39,8 @@ RefVector<FiniteTimeAction> toVector(std::initializer_list<FiniteTimeAction*> ac
 // --- Sequence ---
 
 Sequence::Sequence(const RefVector<FiniteTimeAction>& actions)
-    : IntervalAction(totalDuration(actions)), m_actions(actions)
+    : IntervalAction(totalDuration(actions))
+    , m_actions(actions)
 {
 }
 
@@ -98,7 +99,9 @@ void Sequence::stop()
 // --- Spawn ---
 
 Spawn::Spawn(const RefVector<FiniteTimeAction>& actions)
-    : IntervalAction(longestDuration(actions)), m_actions(actions), m_finished(actions.size(), false)
+    : IntervalAction(longestDuration(actions))
+    , m_actions(actions)
+    , m_finished(actions.size(), false)
 {
 }
 
@@ -144,7 +147,8 @@ void Spawn::stop()
 
 // --- RepeatForever ---
 
-RepeatForever::RepeatForever(IntervalAction* action) : m_inner(action)
+RepeatForever::RepeatForever(IntervalAction* action)
+    : m_inner(action)
 {
     assert(action);
     m_inner->retain();

@@ -6,7 +6,9 @@
 namespace engine {
 
 EaseRateAction::EaseRateAction(IntervalAction* inner, float rate)
-    : IntervalAction(inner ? inner->getDuration() : 0), m_inner(inner), m_rate(rate > 0 ? rate : 1)
+    : IntervalAction(inner ? inner->getDuration() : 0)
+    , m_inner(inner)
+    , m_rate(rate > 0 ? rate : 1)
 {
     assert(inner);
     m_inner->retain();

@@ -14,7 +14,10 @@ public:
     void update(float progress) override;
 
 private:
-    explicit CallFunc(std::function<void()> function) : m_function(std::move(function)) {}
+    explicit CallFunc(std::function<void()> function)
+        : m_function(std::move(function))
+    {
+    }
 
     std::function<void()> m_function;
 };

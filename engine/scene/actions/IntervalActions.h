@@ -16,7 +16,11 @@ public:
     bool changesOnlyLook() const override { return true; }
 
 protected:
-    MoveBy(float duration, Vec2 delta) : IntervalAction(duration), m_delta(delta) {}
+    MoveBy(float duration, Vec2 delta)
+        : IntervalAction(duration)
+        , m_delta(delta)
+    {
+    }
 
     Vec2 m_delta;
     Vec2 m_start;
@@ -28,7 +32,11 @@ public:
     void startWithTarget(Node* target) override;
 
 private:
-    MoveTo(float duration, Vec2 position) : MoveBy(duration, Vec2()), m_end(position) {}
+    MoveTo(float duration, Vec2 position)
+        : MoveBy(duration, Vec2())
+        , m_end(position)
+    {
+    }
 
     Vec2 m_end;
 };
@@ -43,7 +51,11 @@ public:
 
 protected:
     ScaleTo(float duration, float scaleX, float scaleY)
-        : IntervalAction(duration), m_endX(scaleX), m_endY(scaleY) {}
+        : IntervalAction(duration)
+        , m_endX(scaleX)
+        , m_endY(scaleY)
+    {
+    }
 
     float m_endX, m_endY;
     float m_startX = 1, m_startY = 1;
@@ -57,7 +69,12 @@ public:
     void startWithTarget(Node* target) override;
 
 private:
-    ScaleBy(float duration, float byX, float byY) : ScaleTo(duration, 1, 1), m_byX(byX), m_byY(byY) {}
+    ScaleBy(float duration, float byX, float byY)
+        : ScaleTo(duration, 1, 1)
+        , m_byX(byX)
+        , m_byY(byY)
+    {
+    }
 
     float m_byX, m_byY;
 };
@@ -71,7 +88,11 @@ public:
     bool changesOnlyLook() const override { return true; }
 
 private:
-    RotateBy(float duration, float degrees) : IntervalAction(duration), m_degrees(degrees) {}
+    RotateBy(float duration, float degrees)
+        : IntervalAction(duration)
+        , m_degrees(degrees)
+    {
+    }
 
     float m_degrees;
     float m_start = 0;
@@ -85,7 +106,11 @@ public:
     bool changesOnlyLook() const override { return true; }
 
 protected:
-    FadeTo(float duration, uint8_t opacity) : IntervalAction(duration), m_end(opacity) {}
+    FadeTo(float duration, uint8_t opacity)
+        : IntervalAction(duration)
+        , m_end(opacity)
+    {
+    }
 
     uint8_t m_end;
     uint8_t m_start = 255;
@@ -97,7 +122,10 @@ public:
     static FadeIn* create(float duration);
 
 private:
-    explicit FadeIn(float duration) : FadeTo(duration, 255) {}
+    explicit FadeIn(float duration)
+        : FadeTo(duration, 255)
+    {
+    }
 };
 
 // To opacity 0.
@@ -106,7 +134,10 @@ public:
     static FadeOut* create(float duration);
 
 private:
-    explicit FadeOut(float duration) : FadeTo(duration, 0) {}
+    explicit FadeOut(float duration)
+        : FadeTo(duration, 0)
+    {
+    }
 };
 
 // Does nothing for its duration; the pause in a sequence.
@@ -117,7 +148,10 @@ public:
     bool changesOnlyLook() const override { return true; }
 
 private:
-    explicit DelayTime(float duration) : IntervalAction(duration) {}
+    explicit DelayTime(float duration)
+        : IntervalAction(duration)
+    {
+    }
 };
 
 } // namespace engine

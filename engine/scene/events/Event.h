@@ -9,7 +9,10 @@ class Event {
 public:
     enum class Type { Touch, Keyboard };
 
-    explicit Event(Type type) : m_type(type) {}
+    explicit Event(Type type)
+        : m_type(type)
+    {
+    }
 
     Type getType() const { return m_type; }
     // The node of the listener being called, null for a fixed-priority listener.

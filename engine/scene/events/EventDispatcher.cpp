@@ -34,7 +34,8 @@ void numberInDrawingOrder(const Node* node, std::unordered_map<const Node*, int>
 // Keeps the listener's node alive while its callback runs.
 class NodeGuard {
 public:
-    explicit NodeGuard(Node* node) : m_node(node)
+    explicit NodeGuard(Node* node)
+        : m_node(node)
     {
         if (m_node)
             m_node->retain();
@@ -210,9 +211,9 @@ bool EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 designPoint, int touc
     for (TouchListener* listener : claimers) {
         if (!listener->isRegistered())
             continue;
-        const auto& callback = phase == TouchPhase::Moved   ? listener->onTouchMoved
-                               : phase == TouchPhase::Ended ? listener->onTouchEnded
-                                                            : listener->onTouchCancelled;
+        const auto& callback = phase == TouchPhase::Moved ? listener->onTouchMoved
+            : phase == TouchPhase::Ended                  ? listener->onTouchEnded
+                                                          : listener->onTouchCancelled;
         told = true;
         if (!callback)
             continue;

@@ -29,9 +29,7 @@ bool Button::initWithImages(const std::string& normal, const std::string& presse
     return true;
 }
 
-Button::~Button()
-{
-}
+Button::~Button() {}
 
 void Button::loadTextures(const std::string& normalImage, const std::string& pressedImage,
                           const std::string& disabledImage)

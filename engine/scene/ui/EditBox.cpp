@@ -41,8 +41,8 @@ size_t characterLength(const std::string& text, size_t i)
     else if (lead >= 0xC0)
         expected = 2;
     size_t length = 1;
-    while (length < expected && i + length < text.size() &&
-           isContinuationByte(static_cast<unsigned char>(text[i + length])))
+    while (length < expected && i + length < text.size()
+           && isContinuationByte(static_cast<unsigned char>(text[i + length])))
         ++length;
     return length;
 }
@@ -86,7 +86,6 @@ bool EditBox::initWithSize(Size size, const std::string& backgroundImage)
     m_label = Label::create(std::string(), std::string(), m_fontSize);
     m_label->setAnchorPoint(Vec2(0, 0.5f));
     addChild(m_label, 0);
-
 
     Node::setContentSize(size);
     layoutChildren();

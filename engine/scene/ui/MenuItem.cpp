@@ -58,8 +58,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
     return finishCreate(item, item->initWithImages(normalImage, selectedImage, disabledImage, std::move(callback)));
 }
 
-bool MenuItemImage::initWithImages(const std::string& normal, const std::string& selected,
-                                   const std::string& disabled, Callback callback)
+bool MenuItemImage::initWithImages(const std::string& normal, const std::string& selected, const std::string& disabled,
+                                   Callback callback)
 {
     setCallback(std::move(callback));
     setNormalImage(Sprite::create(normal));

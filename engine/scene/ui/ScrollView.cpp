@@ -35,9 +35,7 @@ bool ScrollView::init()
     return true;
 }
 
-ScrollView::~ScrollView()
-{
-}
+ScrollView::~ScrollView() {}
 
 // --- Children go into the container ---
 

@@ -16,9 +16,9 @@ enum class ScrollDirection { None, Vertical, Horizontal, Both };
 // clipped to the window (unless clipping is turned off).
 //
 // Dragging: a drag that moves further than the drag threshold (by default
-// `kDragThreshold` design units, along the scrolling axes) scrolls the content, also when it began on a button or menu item inside
-// the view; that widget then gets its touch cancelled. With bounce on, the
-// content follows the finger past its ends and springs back when let go.
+// `kDragThreshold` design units, along the scrolling axes) scrolls the content, also when it began on a button or menu
+// item inside the view; that widget then gets its touch cancelled. With bounce on, the content follows the finger past
+// its ends and springs back when let go.
 //
 // Percentages: vertical 0 shows the top of the content, 100 its bottom;
 // horizontal 0 shows the left end, 100 the right end.

@@ -109,10 +109,7 @@ struct SdlAudioBackend::Impl {
             std::cerr << "audio: " << what << " " << path << ": " << Mix_GetError() << "\n";
     }
 
-    std::string fullPath(const std::string& path) const
-    {
-        return FileUtils::getInstance().fullPathForFilename(path);
-    }
+    std::string fullPath(const std::string& path) const { return FileUtils::getInstance().fullPathForFilename(path); }
 
     // Opens the device again after a silence; false when it cannot be.
     bool ensureDevice()

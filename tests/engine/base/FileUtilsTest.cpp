@@ -11,8 +11,9 @@ class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::temp_directory_path() /
-                 ("bl-files-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = std::filesystem::temp_directory_path()
+            / ("bl-files-" + std::to_string(::getpid()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_root / "assets/images");
         std::ofstream(m_root / "assets/images/a.png") << "asset";
         m_files.setAssetRoot((m_root / "assets").string());

@@ -6,14 +6,22 @@
 namespace {
 
 struct Tracked : engine::Ref {
-    explicit Tracked(int* alive_) : alive(alive_) { ++*alive; }
+    explicit Tracked(int* alive_)
+        : alive(alive_)
+    {
+        ++*alive;
+    }
     ~Tracked() override { --*alive; }
     int* alive;
 };
 
 // An object whose destructor autoreleases another one: draining must free both.
 struct Chained : engine::Ref {
-    explicit Chained(int* alive_) : alive(alive_) { ++*alive; }
+    explicit Chained(int* alive_)
+        : alive(alive_)
+    {
+        ++*alive;
+    }
     ~Chained() override
     {
         --*alive;

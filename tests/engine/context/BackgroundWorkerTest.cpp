@@ -31,15 +31,15 @@ TEST(BackgroundWorkerTest, RunsTasksInOrderOffTheCallingThread)
     }
     EXPECT_NE(lastThread.get_future().get(), std::this_thread::get_id());
     worker.stop();
-    EXPECT_EQ(order, std::vector<int>({ 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3, 4}));
 }
 
 TEST(BackgroundWorkerTest, StopWaitsForTheRunningTaskAndDropsTheWaitingOnes)
 {
     BackgroundWorker worker;
     std::promise<void> started;
-    std::atomic<bool> finished { false };
-    std::atomic<int> laterRan { 0 };
+    std::atomic<bool> finished{false};
+    std::atomic<int> laterRan{0};
     worker.run([&] {
         started.set_value();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -31,10 +31,10 @@ protected:
         std::filesystem::remove_all(m_writablePath, ignored);
     }
 
-    engine::EngineContext::Setup setup() const { return { "", m_writablePath, nullptr }; }
+    engine::EngineContext::Setup setup() const { return {"", m_writablePath, nullptr}; }
 
-    const std::string m_writablePath
-        = (std::filesystem::temp_directory_path() / ("bl-context-" + std::to_string(::getpid()) + "/")).string();
+    const std::string m_writablePath =
+        (std::filesystem::temp_directory_path() / ("bl-context-" + std::to_string(::getpid()) + "/")).string();
 };
 
 // Replies trickle in a millisecond or two apart, so that a stop lands in
@@ -42,7 +42,7 @@ protected:
 RawHttpServer::Reply slowReply(const RawHttpServer::Request& request)
 {
     std::this_thread::sleep_for(std::chrono::microseconds(200 * (request.connection % 10)));
-    return RawHttpServer::Reply { 200, "{\"Result\":1}", false };
+    return RawHttpServer::Reply{200, "{\"Result\":1}", false};
 }
 
 TEST_F(EngineContextTest, StopDuringTrafficDeliversNothingAfterwardsAndReleasesEveryRequest)

@@ -54,7 +54,7 @@ TEST_F(TaskOwnerTest, DropPendingDropsOnlyTasksPostedBefore)
     owner.dropPending();
     owner.post([&ran] { ran.push_back(2); });
     engine::engineThreadQueue().runPending();
-    EXPECT_EQ(ran, std::vector<int>({ 2 }));
+    EXPECT_EQ(ran, std::vector<int>({2}));
 }
 
 // A task that deletes its owner ends the owner's later tasks, also those
@@ -63,10 +63,13 @@ TEST_F(TaskOwnerTest, TaskDestroyingItsOwnerDropsTheOwnersLaterTasks)
 {
     std::vector<int> ran;
     auto owner = std::make_unique<TaskOwner>();
-    owner->post([&] { ran.push_back(1); owner.reset(); });
+    owner->post([&] {
+        ran.push_back(1);
+        owner.reset();
+    });
     owner->post([&ran] { ran.push_back(2); });
     engine::engineThreadQueue().runPending();
-    EXPECT_EQ(ran, std::vector<int>({ 1 }));
+    EXPECT_EQ(ran, std::vector<int>({1}));
 }
 
 // Workers post through handles while the engine thread runs and then

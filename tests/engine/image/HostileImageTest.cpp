@@ -50,7 +50,8 @@ TEST(HostileImage, TruncatedPngFailsAtEveryCut)
     const auto png = validPng();
     ASSERT_TRUE(Image::decode(png));
     // Inside the signature, the header, the pixel data, and just before IEND.
-    for (size_t length : {size_t{8}, size_t{16}, size_t{33}, size_t{40}, png.size() / 2, png.size() - 12, png.size() - 1}) {
+    for (size_t length :
+         {size_t{8}, size_t{16}, size_t{33}, size_t{40}, png.size() / 2, png.size() - 12, png.size() - 1}) {
         SCOPED_TRACE(length);
         EXPECT_FALSE(Image::decode(prefix(png, length)));
     }

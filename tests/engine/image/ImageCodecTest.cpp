@@ -29,8 +29,8 @@ TEST(ImageCodec, PngRoundTripKeepsPremultipliedPixelsAndAlpha)
 {
     // Pixels with every kind of alpha: clear, faint, half, opaque.
     const std::vector<uint32_t> pixels = {
-        pixel::premultiply(255, 0, 0, 255), pixel::premultiply(0, 255, 0, 128),
-        pixel::premultiply(0, 0, 255, 1),   pixel::premultiply(10, 20, 30, 0),
+        pixel::premultiply(255, 0, 0, 255),   pixel::premultiply(0, 255, 0, 128),
+        pixel::premultiply(0, 0, 255, 1),     pixel::premultiply(10, 20, 30, 0),
         pixel::premultiply(200, 100, 50, 77), pixel::premultiply(255, 255, 255, 254),
     };
     const Image original(3, 2, pixels);

@@ -73,7 +73,8 @@ public:
 
     void reply(const std::string& body)
     {
-        const std::string response = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        const std::string response =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
         ::send(m_connection, response.data(), response.size(), MSG_NOSIGNAL);
     }
 
@@ -97,7 +98,8 @@ TEST(CurlHttpTransportTest, ARequestOnAKeptConnectionIsSentBeforePerformReturns)
     engine::CurlHttpTransport transport;
 
     std::promise<engine::HttpOutcome> first;
-    transport.perform(get(server.port, "/first"), [&first](engine::HttpOutcome outcome) { first.set_value(std::move(outcome)); });
+    transport.perform(get(server.port, "/first"),
+                      [&first](engine::HttpOutcome outcome) { first.set_value(std::move(outcome)); });
     ASSERT_TRUE(server.accept());
     EXPECT_NE(server.readRequest().find("GET /first "), std::string::npos);
     server.reply("one");
@@ -112,7 +114,8 @@ TEST(CurlHttpTransportTest, ARequestOnAKeptConnectionIsSentBeforePerformReturns)
     // for another thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::promise<engine::HttpOutcome> second;
-    transport.perform(get(server.port, "/second"), [&second](engine::HttpOutcome result) { second.set_value(std::move(result)); });
+    transport.perform(get(server.port, "/second"),
+                      [&second](engine::HttpOutcome result) { second.set_value(std::move(result)); });
     EXPECT_NE(server.receivedNow().find("GET /second "), std::string::npos);
     server.reply("two");
     auto secondDone = second.get_future();

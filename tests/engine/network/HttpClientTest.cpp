@@ -44,8 +44,9 @@ protected:
 
     // Sends a request whose callback fills `slot`; the test's reference is
     // released at once, as the game's request channel does.
-    HttpRequest* send(std::optional<Outcome>& slot, const std::string& url, HttpRequest::Type type = HttpRequest::Type::Get,
-        const std::string& body = {}, std::vector<std::string> headers = {})
+    HttpRequest* send(std::optional<Outcome>& slot, const std::string& url,
+                      HttpRequest::Type type = HttpRequest::Type::Get, const std::string& body = {},
+                      std::vector<std::string> headers = {})
     {
         auto* request = new HttpRequest();
         request->setUrl(url);
@@ -55,8 +56,8 @@ protected:
             request->setRequestData(body.data(), body.size());
         request->setResponseCallback([&slot](HttpClient*, HttpResponse* response) {
             const auto& data = response->getResponseData();
-            slot = Outcome { response->isSucceed(), response->getResponseCode(), std::string(data.begin(), data.end()),
-                response->getErrorBuffer(), std::this_thread::get_id() };
+            slot = Outcome{response->isSucceed(), response->getResponseCode(), std::string(data.begin(), data.end()),
+                           response->getErrorBuffer(), std::this_thread::get_id()};
         });
         HttpClient::getInstance()->sendImmediate(request);
         request->release();
@@ -71,13 +72,13 @@ protected:
 
 RawHttpServer::Reply okWith(std::string body)
 {
-    return RawHttpServer::Reply { 200, std::move(body), false };
+    return RawHttpServer::Reply{200, std::move(body), false};
 }
 
 int closedPort()
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
@@ -96,7 +97,7 @@ TEST_F(HttpClientTest, PostSendsTheFormBytesAsTheyAre)
     // may be percent-encoded or turned into spaces on the way.
     const std::string body = "MemberID=ab+/Zz09cd==&NickName=홍길동&Text=a b&c";
     std::optional<Outcome> outcome;
-    send(outcome, url(server, "/Bright/Leaf/MemberInfo.jsp"), HttpRequest::Type::Post, body, { kFormType });
+    send(outcome, url(server, "/Bright/Leaf/MemberInfo.jsp"), HttpRequest::Type::Post, body, {kFormType});
 
     ASSERT_TRUE(nettest::pumpUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(outcome->succeeded);
@@ -122,7 +123,7 @@ TEST_F(HttpClientTest, GetAndAnEmptyPostCarryNoBody)
     std::optional<Outcome> get;
     std::optional<Outcome> emptyPost;
     send(get, url(server, "/images/icon.png?v=2"));
-    send(emptyPost, url(server, "/Info.jsp"), HttpRequest::Type::Post, "", { kFormType });
+    send(emptyPost, url(server, "/Info.jsp"), HttpRequest::Type::Post, "", {kFormType});
     ASSERT_TRUE(nettest::pumpUntil([&] { return get && emptyPost; }));
 
     auto requests = server.requests();
@@ -192,8 +193,8 @@ TEST_F(HttpClientTest, FailuresArriveAsFailedResponses)
 {
     RawHttpServer server([](const RawHttpServer::Request& request) {
         if (request.target == "/silent")
-            return RawHttpServer::Reply { 0, "", true };
-        return RawHttpServer::Reply { 500, "oops", false };
+            return RawHttpServer::Reply{0, "", true};
+        return RawHttpServer::Reply{500, "oops", false};
     });
     HttpClient::getInstance()->setTimeoutForRead(1);
 
@@ -227,7 +228,7 @@ TEST_F(HttpClientTest, RepliesAreCutOffPastTheSizeLimit)
     const std::string pastLimit(limit + 1, 'x');
     RawHttpServer server([&](const RawHttpServer::Request& request) {
         if (request.target == "/endless")
-            return RawHttpServer::Reply { 200, std::string(65536, 'y'), false, true };
+            return RawHttpServer::Reply{200, std::string(65536, 'y'), false, true};
         return okWith(request.target == "/at" ? atLimit : pastLimit);
     });
 
@@ -241,7 +242,7 @@ TEST_F(HttpClientTest, RepliesAreCutOffPastTheSizeLimit)
 
     EXPECT_TRUE(at->succeeded);
     EXPECT_EQ(at->body.size(), limit);
-    for (const auto* refused : { &*past, &*endless }) {
+    for (const auto* refused : {&*past, &*endless}) {
         EXPECT_FALSE(refused->succeeded);
         EXPECT_EQ(refused->body, "");
         EXPECT_NE(refused->error.find("larger than"), std::string::npos) << refused->error;
@@ -280,7 +281,7 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsRepliesStillToCome)
 {
     RawHttpServer server([](const RawHttpServer::Request& request) {
         if (request.target == "/silent")
-            return RawHttpServer::Reply { 0, "", true };
+            return RawHttpServer::Reply{0, "", true};
         return okWith("quick");
     });
     std::optional<Outcome> silent;

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> nodeCommand(const std::string& script, const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv { "node", peerScript(script) };
+    std::vector<std::string> argv{"node", peerScript(script)};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }

@@ -14,10 +14,14 @@ namespace {
 const char* reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -53,7 +57,7 @@ RawHttpServer::RawHttpServer(Handler handler)
     : m_handler(std::move(handler))
 {
     m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -133,7 +137,8 @@ void RawHttpServer::serve(int fd, int connection)
         request.target = requestLine.substr(targetStart, requestLine.rfind(' ') - targetStart);
         while (lineStart != std::string::npos && lineStart < head.size()) {
             const size_t next = head.find("\r\n", lineStart + 2);
-            request.headerLines.push_back(head.substr(lineStart + 2, next == std::string::npos ? std::string::npos : next - lineStart - 2));
+            request.headerLines.push_back(
+                head.substr(lineStart + 2, next == std::string::npos ? std::string::npos : next - lineStart - 2));
             lineStart = next;
         }
         const std::string lengthText = request.header("Content-Length");
@@ -172,8 +177,7 @@ void RawHttpServer::serve(int fd, int connection)
             const std::string chunk = size + reply.body + "\r\n";
             if (!sendAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"))
                 return;
-            while (!reply.body.empty() && sendAll(fd, chunk)) {
-            }
+            while (!reply.body.empty() && sendAll(fd, chunk)) {}
             return;
         }
         const std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status)

@@ -28,12 +28,13 @@ protected:
         auto* request = new HttpRequest();
         request->setUrl(url);
         request->setRequestType(HttpRequest::Type::Post);
-        request->setHeaders({ "Content-Type: text/plain" });
+        request->setHeaders({"Content-Type: text/plain"});
         request->setRequestData(body.data(), body.size());
         request->setResponseCallback([log, url](HttpClient*, HttpResponse* response) {
             const auto& data = response->getResponseData();
-            log->push_back(url + " " + (response->isSucceed() ? "ok " : "fail ") + std::to_string(response->getResponseCode()) + " "
-                + std::string(data.begin(), data.end()) + response->getErrorBuffer());
+            log->push_back(url + " " + (response->isSucceed() ? "ok " : "fail ")
+                           + std::to_string(response->getResponseCode()) + " " + std::string(data.begin(), data.end())
+                           + response->getErrorBuffer());
         });
         HttpClient::getInstance()->sendImmediate(request);
         request->release();
@@ -54,7 +55,7 @@ TEST_F(ScriptedHttpTransportTest, RecordsRequestsAndAnswersThemInAnyOrderOnTheNe
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded[0].method, HttpRequest::Type::Post);
     EXPECT_EQ(recorded[0].url, "http://game/Info.jsp");
-    EXPECT_EQ(recorded[0].headers, std::vector<std::string> { "Content-Type: text/plain" });
+    EXPECT_EQ(recorded[0].headers, std::vector<std::string>{"Content-Type: text/plain"});
     EXPECT_EQ(recorded[1].bodyText(), std::string("b=\0two", 6));
     EXPECT_EQ(HttpClient::getInstance()->requestsInFlight(), 2u);
 
@@ -76,8 +77,8 @@ TEST_F(ScriptedHttpTransportTest, RecordsRequestsAndAnswersThemInAnyOrderOnTheNe
 
 TEST_F(ScriptedHttpTransportTest, AnHttpErrorStatusIsNotASuccess)
 {
-    const std::vector<std::pair<long, bool>> cases = { { 199, false }, { 200, true }, { 204, true }, { 299, true }, { 300, false },
-        { 404, false }, { 500, false } };
+    const std::vector<std::pair<long, bool>> cases = {{199, false}, {200, true},  {204, true}, {299, true},
+                                                      {300, false}, {404, false}, {500, false}};
     for (const auto& [status, succeeds] : cases) {
         SCOPED_TRACE(status);
         std::vector<std::string> log;

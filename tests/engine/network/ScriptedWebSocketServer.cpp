@@ -29,7 +29,7 @@ uint32_t rotl(uint32_t value, int bits)
 // SHA-1 (FIPS 180-4), small and slow: the handshake hashes 60 bytes.
 std::array<uint8_t, 20> sha1(std::string message)
 {
-    uint32_t h[5] = { 0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0 };
+    uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
     const uint64_t bitLength = static_cast<uint64_t>(message.size()) * 8;
     message.push_back(static_cast<char>(0x80));
     while (message.size() % 64 != 56)
@@ -75,7 +75,7 @@ std::array<uint8_t, 20> sha1(std::string message)
         h[3] += d;
         h[4] += e;
     }
-    std::array<uint8_t, 20> digest {};
+    std::array<uint8_t, 20> digest{};
     for (int i = 0; i < 20; ++i)
         digest[i] = static_cast<uint8_t>(h[i / 4] >> (24 - 8 * (i % 4)));
     return digest;
@@ -148,7 +148,7 @@ ScriptedWebSocketServer::ScriptedWebSocketServer(std::vector<Step> script, Respo
     , m_responder(std::move(responder))
 {
     m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -236,7 +236,7 @@ std::string ScriptedWebSocketServer::openPacketFrame()
 
 std::vector<ScriptedWebSocketServer::Step> ScriptedWebSocketServer::openSession()
 {
-    return { Step::send(openPacketFrame()), Step::await("text 40"), Step::send(text(R"(40{"sid":"ns"})")) };
+    return {Step::send(openPacketFrame()), Step::await("text 40"), Step::send(text(R"(40{"sid":"ns"})"))};
 }
 
 void ScriptedWebSocketServer::appendLog(std::string line)
@@ -252,7 +252,7 @@ bool ScriptedWebSocketServer::readSome(std::chrono::milliseconds wait)
 {
     if (m_ended)
         return false;
-    pollfd entry { m_fd, POLLIN, 0 };
+    pollfd entry{m_fd, POLLIN, 0};
     if (poll(&entry, 1, static_cast<int>(wait.count())) <= 0)
         return true;
     char buffer[16 * 1024];
@@ -308,7 +308,7 @@ bool ScriptedWebSocketServer::readUpgrade(std::string& key)
     while (m_received.find("\r\n\r\n") == std::string::npos) {
         if (Clock::now() >= deadline)
             return false;
-        pollfd entry { m_fd, POLLIN, 0 };
+        pollfd entry{m_fd, POLLIN, 0};
         if (poll(&entry, 1, static_cast<int>(kSlice.count())) <= 0)
             continue;
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
@@ -341,7 +341,7 @@ void ScriptedWebSocketServer::run()
             if (m_stopping)
                 return;
         }
-        pollfd entry { m_listenFd, POLLIN, 0 };
+        pollfd entry{m_listenFd, POLLIN, 0};
         if (poll(&entry, 1, static_cast<int>(kSlice.count())) > 0) {
             m_fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (m_fd >= 0)
@@ -372,12 +372,12 @@ void ScriptedWebSocketServer::run()
                         return true;
                 return false;
             };
-            while (!seen() && Clock::now() < deadline && !stopping() && readSome(kSlice)) { }
+            while (!seen() && Clock::now() < deadline && !stopping() && readSome(kSlice)) {}
             break;
         }
         case Step::Kind::Linger: {
             const auto deadline = Clock::now() + kLinger;
-            while (Clock::now() < deadline && readSome(kSlice)) { }
+            while (Clock::now() < deadline && readSome(kSlice)) {}
             break;
         }
         case Step::Kind::Stall: {
@@ -396,7 +396,7 @@ void ScriptedWebSocketServer::run()
         if (stopping())
             return;
     }
-    while (!stopping() && readSome(kSlice)) { }
+    while (!stopping() && readSome(kSlice)) {}
 }
 
 } // namespace nettest

@@ -26,18 +26,18 @@ public:
         Kind kind;
         std::string text; // Send: the bytes; AwaitFrame: the log line; Mark: the mark
 
-        static Step send(std::string bytes) { return { Kind::Send, std::move(bytes) }; }
+        static Step send(std::string bytes) { return {Kind::Send, std::move(bytes)}; }
         // Waits until the client sent a frame logged as `line` (5 s at most).
-        static Step await(std::string line) { return { Kind::AwaitFrame, std::move(line) }; }
+        static Step await(std::string line) { return {Kind::AwaitFrame, std::move(line)}; }
         // Keeps reading for a moment: the client's end would show before
         // whatever comes next.
-        static Step linger() { return { Kind::Linger, {} }; }
+        static Step linger() { return {Kind::Linger, {}}; }
         // Reads nothing for a while (half a second), so what the client
         // writes meanwhile fills the socket.
-        static Step stall() { return { Kind::Stall, {} }; }
-        static Step mark(std::string mark) { return { Kind::Mark, "mark " + std::move(mark) }; }
+        static Step stall() { return {Kind::Stall, {}}; }
+        static Step mark(std::string mark) { return {Kind::Mark, "mark " + std::move(mark)}; }
         // Closes the TCP connection without a word.
-        static Step shut() { return { Kind::Shut, {} }; }
+        static Step shut() { return {Kind::Shut, {}}; }
     };
     // Builds the upgrade response from the request's Sec-WebSocket-Key.
     using Responder = std::function<std::string(const std::string& key)>;

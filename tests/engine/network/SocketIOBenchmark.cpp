@@ -39,14 +39,14 @@ double seconds(const timeval& time)
 
 double processCpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double processKernelSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return seconds(usage.ru_stime);
 }
@@ -60,7 +60,7 @@ public:
     {
     }
     void onConnect(engine::SIOClient*) override { connected = true; }
-    void onMessage(engine::SIOClient*, const std::string&) override { }
+    void onMessage(engine::SIOClient*, const std::string&) override {}
     void onClose(engine::SIOClient*) override { ended = true; }
     void onError(engine::SIOClient*, const std::string&) override { ended = true; }
     void fireEventToScript(engine::SIOClient*, const std::string& name, const std::string& data) override
@@ -85,7 +85,7 @@ public:
 
 private:
     bool m_parse;
-    std::unique_ptr<Json::CharReader> m_reader { Json::CharReaderBuilder().newCharReader() };
+    std::unique_ptr<Json::CharReader> m_reader{Json::CharReaderBuilder().newCharReader()};
 };
 
 // Frames as the engine runs them, but without the 16 ms wait: a short sleep

@@ -55,7 +55,11 @@ protected:
 // Short ping times so that a missing pong (theirs or ours) shows in a second.
 class SocketIOPingTest : public SocketIOClientTest {
 protected:
-    SocketIOPingTest() { m_peer = std::make_unique<NodePeer>("socketio_peer.mjs", std::vector<std::string> { "--ping-interval", "100", "--ping-timeout", "200" }); }
+    SocketIOPingTest()
+    {
+        m_peer = std::make_unique<NodePeer>(
+            "socketio_peer.mjs", std::vector<std::string>{"--ping-interval", "100", "--ping-timeout", "200"});
+    }
 };
 
 } // namespace
@@ -63,8 +67,8 @@ protected:
 TEST_F(SocketIOClientTest, ConnectIsReportedTwiceThenEventsFlowBothWays)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
-    ASSERT_EQ(delegate.lines, (std::vector<std::string> { "connect", "event connect " }));
+    ClientHolder holder{connectAndWait(delegate)};
+    ASSERT_EQ(delegate.lines, (std::vector<std::string>{"connect", "event connect "}));
     EXPECT_TRUE(holder.client->isConnected());
 
     const std::string korean = "가나다 \"따옴표\" \\ 끝\n";
@@ -86,7 +90,7 @@ TEST_F(SocketIOClientTest, ConnectIsReportedTwiceThenEventsFlowBothWays)
 TEST_F(SocketIOClientTest, PayloadGoesOutAsOneStringArgumentByteForByte)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
+    ClientHolder holder{connectAndWait(delegate)};
     // What the game sends: compact JSON with a newline at the end.
     const std::string payload = "{\"m\":\"정답\",\"n\":\"홍길동\",\"s\":3}\n";
     holder.client->emit("raw", payload);
@@ -94,8 +98,10 @@ TEST_F(SocketIOClientTest, PayloadGoesOutAsOneStringArgumentByteForByte)
     ASSERT_TRUE(pumpUntil([&] { return !delegate.find("event described").empty(); }));
 
     // The frame exactly as it crossed the wire.
-    EXPECT_EQ(delegate.find("event rawSeen"),
-        "event rawSeen " + std::string(R"("42[\"raw\",\"{\\\"m\\\":\\\"정답\\\",\\\"n\\\":\\\"홍길동\\\",\\\"s\\\":3}\\n\"]")"));
+    EXPECT_EQ(
+        delegate.find("event rawSeen"),
+        "event rawSeen "
+            + std::string(R"("42[\"raw\",\"{\\\"m\\\":\\\"정답\\\",\\\"n\\\":\\\"홍길동\\\",\\\"s\\\":3}\\n\"]")"));
     // And what the server made of it: one string, equal to the payload.
     Json::Value described;
     Json::Reader().parse(delegate.find("event described").substr(sizeof("event described")), described);
@@ -106,7 +112,7 @@ TEST_F(SocketIOClientTest, PayloadGoesOutAsOneStringArgumentByteForByte)
 TEST_F(SocketIOClientTest, DisconnectWritesWhatWasQueuedFirst)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
+    ClientHolder holder{connectAndWait(delegate)};
     for (int i = 1; i <= 3; ++i)
         holder.client->emit("note", "마지막 " + std::to_string(i));
     holder.client->disconnect();
@@ -129,17 +135,17 @@ TEST_F(SocketIOClientTest, DisconnectWritesWhatWasQueuedFirst)
 TEST_F(SocketIOClientTest, CloseByTheServerEndsWithOnClose)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
+    ClientHolder holder{connectAndWait(delegate)};
     holder.client->emit("kick", "");
     ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }));
     pumpFor(100ms);
-    EXPECT_EQ(delegate.lines, (std::vector<std::string> { "connect", "event connect ", "close" }));
+    EXPECT_EQ(delegate.lines, (std::vector<std::string>{"connect", "event connect ", "close"}));
 }
 
 TEST_F(SocketIOClientTest, KilledServerIsALostConnection)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
+    ClientHolder holder{connectAndWait(delegate)};
     m_peer->process.signal(SIGKILL);
     ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }));
     pumpFor(50ms);
@@ -151,22 +157,22 @@ TEST_F(SocketIOClientTest, OpeningFailuresAreErrorsOnly)
 {
     // A port nobody listens on, a plain web server that refuses the upgrade,
     // and an address the client cannot use.
-    nettest::RawHttpServer web([](const auto&) { return nettest::RawHttpServer::Reply { 404, "", false }; });
+    nettest::RawHttpServer web([](const auto&) { return nettest::RawHttpServer::Reply{404, "", false}; });
     std::string refusedAddress;
     {
         NodePeer gone("socketio_peer.mjs");
         refusedAddress = address(gone.port);
     }
     const std::vector<std::pair<std::string, std::string>> cases = {
-        { refusedAddress, "error connect failed" },
-        { address(web.port()), "error handshake failed" },
-        { "https://127.0.0.1:1", "error unusable address" },
-        { "http://127.0.0.1:99999", "error unusable address" },
+        {refusedAddress, "error connect failed"},
+        {address(web.port()), "error handshake failed"},
+        {"https://127.0.0.1:1", "error unusable address"},
+        {"http://127.0.0.1:99999", "error unusable address"},
     };
     for (const auto& [uri, expected] : cases) {
         SCOPED_TRACE(uri);
         RecordingSIODelegate delegate;
-        ClientHolder holder { SocketIO::connect(uri, delegate) };
+        ClientHolder holder{SocketIO::connect(uri, delegate)};
         ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }));
         pumpFor(30ms);
         ASSERT_EQ(delegate.lines.size(), 1u);
@@ -216,13 +222,13 @@ TEST_F(SocketIOClientTest, ReleasingInsideACallbackEndsTheCallbacks)
     SocketIO::connect(address(m_peer->port), delegate);
     ASSERT_TRUE(pumpUntil([&] { return delegate.has("connect"); }));
     pumpFor(100ms);
-    EXPECT_EQ(delegate.lines, std::vector<std::string> { "connect" });
+    EXPECT_EQ(delegate.lines, std::vector<std::string>{"connect"});
 }
 
 TEST_F(SocketIOPingTest, PongsKeepTheConnectionAndSilenceEndsIt)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
+    ClientHolder holder{connectAndWait(delegate)};
     // Several ping windows: without our pongs the server would close us.
     pumpFor(1000ms);
     holder.client->emit("echo", "still here");
@@ -240,11 +246,12 @@ TEST_F(SocketIOPingTest, PongsKeepTheConnectionAndSilenceEndsIt)
 TEST_F(SocketIOClientTest, SharesARoomWithTheOfficialClient)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
+    ClientHolder holder{connectAndWait(delegate)};
     holder.client->emit("join", "대기실");
     ASSERT_TRUE(m_peer->process.waitForLine("joined", 5s));
 
-    TestProcess official({ "node", nettest::peerScript("official_client.mjs"), std::to_string(m_peer->port), "대기실", "공식 클라이언트입니다" });
+    TestProcess official({"node", nettest::peerScript("official_client.mjs"), std::to_string(m_peer->port), "대기실",
+                          "공식 클라이언트입니다"});
     ASSERT_EQ(official.waitForLine("ready", 20s), "ready");
     ASSERT_TRUE(pumpUntil([&] { return !delegate.find("event said").empty(); }));
     Json::Value said;
@@ -260,7 +267,7 @@ TEST_F(SocketIOClientTest, SharesARoomWithTheOfficialClient)
 TEST_F(SocketIOPingTest, DisconnectFromAFrozenServerStillEndsAsAClose)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { connectAndWait(delegate) };
+    ClientHolder holder{connectAndWait(delegate)};
     m_peer->process.signal(SIGSTOP);
     holder.client->disconnect();
     ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }, 5s));
@@ -271,10 +278,10 @@ TEST_F(SocketIOPingTest, DisconnectFromAFrozenServerStillEndsAsAClose)
 TEST_F(SocketIOClientTest, DisconnectWhileOpeningEndsWithOnlyAClose)
 {
     RecordingSIODelegate delegate;
-    ClientHolder holder { SocketIO::connect(address(m_peer->port), delegate) };
+    ClientHolder holder{SocketIO::connect(address(m_peer->port), delegate)};
     holder.client->emit("echo", "held until connected, then dropped");
     holder.client->disconnect();
     ASSERT_TRUE(pumpUntil([&] { return delegate.ended(); }));
     pumpFor(100ms);
-    EXPECT_EQ(delegate.lines, std::vector<std::string> { "close" });
+    EXPECT_EQ(delegate.lines, std::vector<std::string>{"close"});
 }

@@ -7,14 +7,14 @@ using namespace engine::sio;
 TEST(SocketIOPackets, QuotesPayloadsAsOneJsonString)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        { "", "\"\"" },
-        { "안녕하세요", "\"안녕하세요\"" },
-        { "{\"n\":\"홍길동\",\"s\":10}\n", "\"{\\\"n\\\":\\\"홍길동\\\",\\\"s\\\":10}\\n\"" },
-        { "back\\slash / tab\t cr\r", "\"back\\\\slash / tab\\t cr\\r\"" },
-        { std::string("nul\0bell\a", 9), "\"nul\\u0000bell\\u0007\"" },
-        { "bad \xff byte, cut \xed\x95", "\"bad \xEF\xBF\xBD byte, cut \xEF\xBF\xBD\xEF\xBF\xBD\"" },
-        { "surrogate \xed\xa0\x80", "\"surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"" },
-        { "emoji \xf0\x9f\x98\x80", "\"emoji \xf0\x9f\x98\x80\"" },
+        {"", "\"\""},
+        {"안녕하세요", "\"안녕하세요\""},
+        {"{\"n\":\"홍길동\",\"s\":10}\n", "\"{\\\"n\\\":\\\"홍길동\\\",\\\"s\\\":10}\\n\""},
+        {"back\\slash / tab\t cr\r", "\"back\\\\slash / tab\\t cr\\r\""},
+        {std::string("nul\0bell\a", 9), "\"nul\\u0000bell\\u0007\""},
+        {"bad \xff byte, cut \xed\x95", "\"bad \xEF\xBF\xBD byte, cut \xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"surrogate \xed\xa0\x80", "\"surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"emoji \xf0\x9f\x98\x80", "\"emoji \xf0\x9f\x98\x80\""},
     };
     for (const auto& [text, quoted] : cases) {
         SCOPED_TRACE(text);
@@ -30,19 +30,19 @@ TEST(SocketIOPackets, EventsHandOverTheRawTextOfTheirFirstArgument)
         std::optional<std::pair<std::string, std::string>> event;
     };
     const std::vector<Case> cases = {
-        { R"(["wrJ",{"n":"홍길동","c":2}])", std::pair { "wrJ", R"({"n":"홍길동","c":2})" } },
-        { R"(["wrM","철수 : \"안녕\" ]}{"])", std::pair { "wrM", R"("철수 : \"안녕\" ]}{")" } },
-        { R"(["gE"])", std::pair { "gE", "" } },
-        { R"(["N",{"a":[1,{"b":"]"}]},"second"])", std::pair { "N", R"({"a":[1,{"b":"]"}]})" } },
-        { R"(["c", 12 ])", std::pair { "c", "12" } },
-        { R"(17["withAck",true])", std::pair { "withAck", "true" } },
-        { R"(/,["slashComma",null])", std::pair { "slashComma", "null" } },
-        { R"(["\uD55C\uAE00"])", std::pair { "한글", "" } },
-        { R"(/admin,["other",1])", std::nullopt },
-        { R"(["unclosed",{"a":1)", std::nullopt },
-        { R"([12,"name not a string"])", std::nullopt },
-        { R"({"not":"an array"})", std::nullopt },
-        { "", std::nullopt },
+        {R"(["wrJ",{"n":"홍길동","c":2}])", std::pair{"wrJ", R"({"n":"홍길동","c":2})"}},
+        {R"(["wrM","철수 : \"안녕\" ]}{"])", std::pair{"wrM", R"("철수 : \"안녕\" ]}{")"}},
+        {R"(["gE"])", std::pair{"gE", ""}},
+        {R"(["N",{"a":[1,{"b":"]"}]},"second"])", std::pair{"N", R"({"a":[1,{"b":"]"}]})"}},
+        {R"(["c", 12 ])", std::pair{"c", "12"}},
+        {R"(17["withAck",true])", std::pair{"withAck", "true"}},
+        {R"(/,["slashComma",null])", std::pair{"slashComma", "null"}},
+        {R"(["\uD55C\uAE00"])", std::pair{"한글", ""}},
+        {R"(/admin,["other",1])", std::nullopt},
+        {R"(["unclosed",{"a":1)", std::nullopt},
+        {R"([12,"name not a string"])", std::nullopt},
+        {R"({"not":"an array"})", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -57,7 +57,8 @@ TEST(SocketIOPackets, EventsHandOverTheRawTextOfTheirFirstArgument)
 
 TEST(SocketIOPackets, OpenPacketGivesThePingWindow)
 {
-    const auto open = parseOpen(R"({"sid":"abc","upgrades":[],"pingInterval":300,"pingTimeout":200,"maxPayload":1000000})");
+    const auto open =
+        parseOpen(R"({"sid":"abc","upgrades":[],"pingInterval":300,"pingTimeout":200,"maxPayload":1000000})");
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->sid, "abc");
     EXPECT_EQ(open->pingIntervalMs, 300);

@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kConnected[] = { "connect", "event connect " };
+const std::string kConnected[] = {"connect", "event connect "};
 
 std::vector<Step> afterOpen(std::vector<Step> steps)
 {
@@ -77,9 +77,9 @@ TEST(SocketIOSession, PingsAreAnsweredWithTheirPayloadAndTheSessionGoesOn)
         Step::send(Server::text(R"(42["after",{"n":1}])")),
     }));
     ASSERT_TRUE(pumpUntil([&] { return run.delegate.lines.size() >= 3; }));
-    EXPECT_EQ(run.delegate.lines, connectedThen({ R"(event after {"n":1})" }));
+    EXPECT_EQ(run.delegate.lines, connectedThen({R"(event after {"n":1})"}));
     EXPECT_TRUE(run.client->isConnected());
-    EXPECT_EQ(run.server.log(), (Lines { "text 40", "pong ", "pong 하트", "pong " + longest }));
+    EXPECT_EQ(run.server.log(), (Lines{"text 40", "pong ", "pong 하트", "pong " + longest}));
 }
 
 TEST(SocketIOSession, ACloseFromTheServerIsEchoedThenTheSocketShut)
@@ -90,27 +90,27 @@ TEST(SocketIOSession, ACloseFromTheServerIsEchoedThenTheSocketShut)
         std::string echoed;
     };
     const std::vector<Case> cases = {
-        { "code and reason", Server::close(1001, "going away"), "close 1001" },
-        { "code only", Server::close(4000), "close 4000" },
-        { "empty", Server::frame(0x88, ""), "close" },
+        {"code and reason", Server::close(1001, "going away"), "close 1001"},
+        {"code only", Server::close(4000), "close 4000"},
+        {"empty", Server::frame(0x88, ""), "close"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // An event behind the close in the same packet is not for us any more.
-        ScriptedRun run(afterOpen({ Step::send(c.closeFrame + Server::text(R"(42["late","x"])")) }));
+        ScriptedRun run(afterOpen({Step::send(c.closeFrame + Server::text(R"(42["late","x"])"))}));
         run.untilEnded();
-        EXPECT_EQ(run.delegate.lines, connectedThen({ "close" }));
+        EXPECT_EQ(run.delegate.lines, connectedThen({"close"}));
         EXPECT_FALSE(run.client->isConnected());
-        EXPECT_EQ(run.server.log(), (Lines { "text 40", c.echoed, "end" }));
+        EXPECT_EQ(run.server.log(), (Lines{"text 40", c.echoed, "end"}));
     }
 }
 
 TEST(SocketIOSession, AServerThatHangsUpAfterItsCloseStillGivesOneClose)
 {
-    ScriptedRun run(afterOpen({ Step::send(Server::close(1000)), Step::await("close 1000"), Step::shut() }));
+    ScriptedRun run(afterOpen({Step::send(Server::close(1000)), Step::await("close 1000"), Step::shut()}));
     ASSERT_TRUE(pumpUntil([&] { return run.delegate.ended(); }));
     pumpFor(50ms);
-    EXPECT_EQ(run.delegate.lines, connectedThen({ "close" }));
+    EXPECT_EQ(run.delegate.lines, connectedThen({"close"}));
 }
 
 TEST(SocketIOSession, FramingErrorsEndTheConnectionWithOneError)
@@ -122,21 +122,21 @@ TEST(SocketIOSession, FramingErrorsEndTheConnectionWithOneError)
     };
     const std::string event = Server::text(R"(42["before","x"])");
     const std::vector<Case> cases = {
-        { "masked frame", Server::frame(0x81, R"(42["m",1])", true), "masked frame from the server" },
-        { "reserved opcode", Server::frame(0x83, "x"), "unknown opcode" },
-        { "reserved control opcode", Server::frame(0x8B, ""), "unknown opcode" },
-        { "compressed bit", Server::frame(0xC1, "x"), "reserved bits set" },
-        { "fragmented ping", Server::frame(0x09, "x"), "fragmented or over-long control frame" },
-        { "half a close code", Server::frame(0x88, "\x03"), "malformed close frame" },
-        { "stray continuation", Server::frame(0x80, "x"), "continuation frame outside a message" },
+        {"masked frame", Server::frame(0x81, R"(42["m",1])", true), "masked frame from the server"},
+        {"reserved opcode", Server::frame(0x83, "x"), "unknown opcode"},
+        {"reserved control opcode", Server::frame(0x8B, ""), "unknown opcode"},
+        {"compressed bit", Server::frame(0xC1, "x"), "reserved bits set"},
+        {"fragmented ping", Server::frame(0x09, "x"), "fragmented or over-long control frame"},
+        {"half a close code", Server::frame(0x88, "\x03"), "malformed close frame"},
+        {"stray continuation", Server::frame(0x80, "x"), "continuation frame outside a message"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The good event in front of the bad frame still counts.
-        ScriptedRun run(afterOpen({ Step::send(event + c.bytes) }));
+        ScriptedRun run(afterOpen({Step::send(event + c.bytes)}));
         run.untilEnded();
-        EXPECT_EQ(run.delegate.lines, connectedThen({ R"(event before "x")", "error protocol error: " + c.error }));
-        EXPECT_EQ(run.server.log(), (Lines { "text 40", "end" }));
+        EXPECT_EQ(run.delegate.lines, connectedThen({R"(event before "x")", "error protocol error: " + c.error}));
+        EXPECT_EQ(run.server.log(), (Lines{"text 40", "end"}));
     }
 }
 
@@ -148,13 +148,22 @@ TEST(SocketIOSession, ABadUpgradeResponseIsOneErrorAndNothingElse)
     };
     // Each answer carries an open packet behind it, which must go unread.
     const std::string open = Server::openPacketFrame();
-    const std::vector<Case> cases = {
-        { "wrong accept", [&](const std::string& key) { return Server::switchingProtocols(Server::acceptFor(key + "x")) + open; } },
-        { "no accept", [&](const std::string&) { return std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n") + open; } },
-        { "forbidden", [&](const std::string&) { return "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n" + open; } },
+    const std::vector<Case> cases =
+        {
+            {"wrong accept",
+             [&](const std::string& key) { return Server::switchingProtocols(Server::acceptFor(key + "x")) + open; }},
+            {"no accept",
+             [&](const std::string&) {
+        return std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n")
+            + open;
+             }},
+            {"forbidden",
+             [&](const std::string&) { return "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n" + open; }},
         // No length: the body runs to the end of a connection that stays open.
-        { "unavailable, body to the end", [&](const std::string&) { return std::string("HTTP/1.1 503 Service Unavailable\r\n\r\n"); } },
-        { "ok with a body", [&](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello" + open; } },
+            {"unavailable, body to the end",
+             [&](const std::string&) { return std::string("HTTP/1.1 503 Service Unavailable\r\n\r\n"); }},
+            {"ok with a body",
+             [&](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello" + open; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +171,7 @@ TEST(SocketIOSession, ABadUpgradeResponseIsOneErrorAndNothingElse)
         run.untilEnded();
         ASSERT_EQ(run.delegate.lines.size(), 1u);
         EXPECT_EQ(run.delegate.lines[0].rfind("error handshake failed", 0), 0u) << run.delegate.lines[0];
-        EXPECT_EQ(run.server.log(), Lines { "end" });
+        EXPECT_EQ(run.server.log(), Lines{"end"});
     }
 }
 
@@ -170,13 +179,14 @@ TEST(SocketIOSession, FramesInTheUpgradesPacketAreRead)
 {
     // Everything up to an event in one write with the 101: the open, the
     // namespace's connect (ahead of our "40"), a ping and the event.
-    const std::string early = Server::openPacketFrame() + Server::text(R"(40{"sid":"ns"})") + Server::frame(0x89, "early")
-        + Server::text(R"(42["hello","안녕"])");
-    ScriptedRun run({ Step::await("pong early") }, [&](const std::string& key) { return Server::properUpgrade(key) + early; });
+    const std::string early = Server::openPacketFrame() + Server::text(R"(40{"sid":"ns"})")
+        + Server::frame(0x89, "early") + Server::text(R"(42["hello","안녕"])");
+    ScriptedRun run({Step::await("pong early")},
+                    [&](const std::string& key) { return Server::properUpgrade(key) + early; });
     ASSERT_TRUE(pumpUntil([&] { return run.delegate.lines.size() >= 3; }));
     pumpFor(30ms);
-    EXPECT_EQ(run.delegate.lines, connectedThen({ R"(event hello "안녕")" }));
-    EXPECT_EQ(run.server.log(), (Lines { "text 40", "pong early" }));
+    EXPECT_EQ(run.delegate.lines, connectedThen({R"(event hello "안녕")"}));
+    EXPECT_EQ(run.server.log(), (Lines{"text 40", "pong early"}));
 }
 
 TEST(SocketIOSession, DisconnectSendsAMaskedCloseAndWaitsForTheAnswer)
@@ -187,23 +197,24 @@ TEST(SocketIOSession, DisconnectSendsAMaskedCloseAndWaitsForTheAnswer)
     };
     const std::vector<Case> cases = {
         // A ping that crosses our close goes unanswered: nothing follows a close.
-        { "answered", { Step::linger(), Step::mark("answer"), Step::send(Server::frame(0x89, "late") + Server::close(1000)) } },
+        {"answered",
+         {Step::linger(), Step::mark("answer"), Step::send(Server::frame(0x89, "late") + Server::close(1000))}},
         // No answer at all, the TCP connection left open: the client gives up
         // after its limit and shuts the socket itself.
-        { "never answered", {} },
+        {"never answered", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Step> script = afterOpen({ Step::await("close 1000") });
+        std::vector<Step> script = afterOpen({Step::await("close 1000")});
         script.insert(script.end(), c.answer.begin(), c.answer.end());
         ScriptedRun run(script);
         ASSERT_TRUE(pumpUntil([&] { return run.delegate.has("event connect "); }));
         run.client->emit("last", "마지막");
         run.client->disconnect();
         run.untilEnded();
-        EXPECT_EQ(run.delegate.lines, connectedThen({ "close" }));
+        EXPECT_EQ(run.delegate.lines, connectedThen({"close"}));
 
-        Lines expected = { "text 40", R"(text 42["last","마지막"])", "text 41", "close 1000" };
+        Lines expected = {"text 40", R"(text 42["last","마지막"])", "text 41", "close 1000"};
         if (!c.answer.empty())
             expected.push_back("mark answer");
         expected.push_back("end");
@@ -218,7 +229,7 @@ TEST(SocketIOSession, AnEventAfterABurstIsNotHeldBack)
     std::string burst;
     for (int i = 0; i < 20; ++i)
         burst += Server::text(R"(42["b",{"i":)" + std::to_string(i) + R"(,"n":"참가자"}])");
-    ScriptedRun run(afterOpen({ Step::send(burst), Step::linger(), Step::send(Server::text(R"(42["alone","x"])")) }));
+    ScriptedRun run(afterOpen({Step::send(burst), Step::linger(), Step::send(Server::text(R"(42["alone","x"])"))}));
     ASSERT_TRUE(pumpUntil([&] { return run.delegate.has(R"(event alone "x")"); }, 5s));
     EXPECT_EQ(run.delegate.lines.size(), 2u + 20u + 1u);
     EXPECT_EQ(run.delegate.lines[2 + 19], R"(event b {"i":19,"n":"참가자"})");

@@ -57,7 +57,8 @@ struct Outcome {
 
 // Offers `stream` in the given pieces, keeping the unconsumed tail as the
 // client's read buffer does.
-Outcome feed(const std::string& stream, const std::vector<size_t>& pieceSizes, size_t maxMessageBytes = FrameReader::kDefaultMaxMessageBytes)
+Outcome feed(const std::string& stream, const std::vector<size_t>& pieceSizes,
+             size_t maxMessageBytes = FrameReader::kDefaultMaxMessageBytes)
 {
     FrameReader reader(maxMessageBytes);
     RecordingSink sink;
@@ -81,7 +82,7 @@ Outcome feed(const std::string& stream, const std::vector<size_t>& pieceSizes, s
 
 Outcome feedWhole(const std::string& stream, size_t maxMessageBytes = FrameReader::kDefaultMaxMessageBytes)
 {
-    return feed(stream, { stream.size() }, maxMessageBytes);
+    return feed(stream, {stream.size()}, maxMessageBytes);
 }
 
 } // namespace
@@ -92,23 +93,24 @@ TEST(WebSocketFrameReader, SameMessagesWhereverTheReadsSplitTheStream)
 {
     const std::string medium(300, 'm');
     const std::string stream = std::string("\x81\x05Hello", 7) // the protocol's own example
-        + serverFrame(0x82, medium)
-        + serverFrame(0x01, "frag") // text, not final
-        + serverFrame(0x89, "are you there")
-        + serverFrame(0x00, "men") // continuation, not final
-        + serverFrame(0x8A, "")
-        + serverFrame(0x80, "ted") // final continuation
-        + serverFrame(0x81, "")
-        + serverFrame(0x88, std::string("\x03\xE8", 2) + "bye");
+        + serverFrame(0x82, medium) + serverFrame(0x01, "frag") // text, not final
+        + serverFrame(0x89, "are you there") + serverFrame(0x00, "men") // continuation, not final
+        + serverFrame(0x8A, "") + serverFrame(0x80, "ted") // final continuation
+        + serverFrame(0x81, "") + serverFrame(0x88, std::string("\x03\xE8", 2) + "bye");
     const std::vector<std::string> expected = {
-        "text Hello", "binary " + medium, "ping are you there", "pong ", "text fragmented", "text ",
+        "text Hello",
+        "binary " + medium,
+        "ping are you there",
+        "pong ",
+        "text fragmented",
+        "text ",
         "close " + std::string("\x03\xE8", 2) + "bye",
     };
 
     EXPECT_EQ(feedWhole(stream).lines, expected);
     for (size_t cut = 0; cut <= stream.size(); ++cut) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
-        const auto outcome = feed(stream, { cut, stream.size() - cut });
+        const auto outcome = feed(stream, {cut, stream.size() - cut});
         EXPECT_EQ(outcome.lines, expected);
         EXPECT_EQ(outcome.error, FrameError::None);
         EXPECT_EQ(outcome.left, 0u);
@@ -122,10 +124,10 @@ TEST(WebSocketFrameReader, SixtyFourBitLengthsArriveWhole)
     large.back() = 'y';
     const std::string stream = serverFrame(0x82, large) + serverFrame(0x81, "after");
     ASSERT_EQ(stream.substr(0, 10), std::string("\x82\x7F\x00\x00\x00\x00\x00\x01\x11\x70", 10));
-    const std::vector<std::string> expected = { "binary " + large, "text after" };
-    for (size_t cut : { 1, 2, 5, 9, 10, 11, 40000, 70009, 70010, 70011 }) {
+    const std::vector<std::string> expected = {"binary " + large, "text after"};
+    for (size_t cut : {1, 2, 5, 9, 10, 11, 40000, 70009, 70010, 70011}) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
-        EXPECT_EQ(feed(stream, { cut, stream.size() - cut }).lines, expected);
+        EXPECT_EQ(feed(stream, {cut, stream.size() - cut}).lines, expected);
     }
 }
 
@@ -136,7 +138,7 @@ TEST(WebSocketFrameReader, AStopFromTheSinkLeavesTheRestUnread)
     const std::string stream = serverFrame(0x88, "") + serverFrame(0x81, "late");
     const auto result = reader.read(stream, sink);
     EXPECT_EQ(result.consumed, 2u);
-    EXPECT_EQ(sink.lines, std::vector<std::string> { "close " });
+    EXPECT_EQ(sink.lines, std::vector<std::string>{"close "});
 }
 
 // A bad frame is refused from its header alone, after the good frames before
@@ -149,36 +151,45 @@ TEST(WebSocketFrameReader, ProtocolErrors)
         std::string bytes;
         FrameError error;
     } cases[] = {
-        { "reserved opcode", std::string("\x83\x00", 2), FrameError::BadOpcode },
-        { "reserved control opcode", std::string("\x8B\x00", 2), FrameError::BadOpcode },
-        { "extension bit", std::string("\xC1\x00", 2), FrameError::ReservedBits },
-        { "masked by the server", std::string("\x81\x85\x37\xfa\x21\x3d", 6), FrameError::MaskedServerFrame },
-        { "fragmented ping", std::string("\x09\x00", 2), FrameError::BadControlFrame },
-        { "ping over 125 bytes", std::string("\x89\x7E\x00\x7E", 4), FrameError::BadControlFrame },
-        { "continuation first", std::string("\x80\x00", 2), FrameError::UnexpectedContinuation },
-        { "message inside a message", std::string("\x01\x01" "a" "\x81\x01" "b", 6), FrameError::MissingContinuation },
-        { "16-bit form for 5 bytes", std::string("\x81\x7E\x00\x05", 4), FrameError::BadLength },
-        { "64-bit form for 300 bytes", std::string("\x82\x7F\x00\x00\x00\x00\x00\x00\x01\x2C", 10), FrameError::BadLength },
-        { "64-bit length with the top bit", std::string("\x82\x7F\x80\x00\x00\x00\x00\x00\x00\x00", 10), FrameError::BadLength },
-        { "absurd length", std::string("\x82\x7F\x00\x00\x01\x00\x00\x00\x00\x00", 10), FrameError::MessageTooLarge },
-        { "half a close code", std::string("\x88\x01\x03", 3), FrameError::BadClosePayload },
+        {"reserved opcode", std::string("\x83\x00", 2), FrameError::BadOpcode},
+        {"reserved control opcode", std::string("\x8B\x00", 2), FrameError::BadOpcode},
+        {"extension bit", std::string("\xC1\x00", 2), FrameError::ReservedBits},
+        {"masked by the server", std::string("\x81\x85\x37\xfa\x21\x3d", 6), FrameError::MaskedServerFrame},
+        {"fragmented ping", std::string("\x09\x00", 2), FrameError::BadControlFrame},
+        {"ping over 125 bytes", std::string("\x89\x7E\x00\x7E", 4), FrameError::BadControlFrame},
+        {"continuation first", std::string("\x80\x00", 2), FrameError::UnexpectedContinuation},
+        {"message inside a message",
+         std::string("\x01\x01"
+                     "a"
+                     "\x81\x01"
+                     "b",
+                     6),
+         FrameError::MissingContinuation},
+        {"16-bit form for 5 bytes", std::string("\x81\x7E\x00\x05", 4), FrameError::BadLength},
+        {"64-bit form for 300 bytes", std::string("\x82\x7F\x00\x00\x00\x00\x00\x00\x01\x2C", 10),
+         FrameError::BadLength},
+        {"64-bit length with the top bit", std::string("\x82\x7F\x80\x00\x00\x00\x00\x00\x00\x00", 10),
+         FrameError::BadLength},
+        {"absurd length", std::string("\x82\x7F\x00\x00\x01\x00\x00\x00\x00\x00", 10), FrameError::MessageTooLarge},
+        {"half a close code", std::string("\x88\x01\x03", 3), FrameError::BadClosePayload},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto outcome = feedWhole(good + c.bytes);
         EXPECT_EQ(outcome.error, c.error);
-        EXPECT_EQ(outcome.lines, std::vector<std::string> { "text ok" });
+        EXPECT_EQ(outcome.lines, std::vector<std::string>{"text ok"});
         EXPECT_FALSE(engine::ws::describe(c.error).empty());
     }
 }
 
 TEST(WebSocketFrameReader, TheSizeLimitCountsEveryFragmentOfAMessage)
 {
-    EXPECT_EQ(feedWhole(serverFrame(0x81, std::string(10, 'a')), 10).lines, std::vector<std::string> { "text aaaaaaaaaa" });
+    EXPECT_EQ(feedWhole(serverFrame(0x81, std::string(10, 'a')), 10).lines,
+              std::vector<std::string>{"text aaaaaaaaaa"});
     EXPECT_EQ(feedWhole(serverFrame(0x81, std::string(11, 'a')), 10).error, FrameError::MessageTooLarge);
     const std::string fragments = serverFrame(0x01, "123456") + serverFrame(0x00, "789") + serverFrame(0x80, "01");
     EXPECT_EQ(feedWhole(fragments, 10).error, FrameError::MessageTooLarge);
-    EXPECT_EQ(feedWhole(fragments, 11).lines, std::vector<std::string> { "text 12345678901" });
+    EXPECT_EQ(feedWhole(fragments, 11).lines, std::vector<std::string>{"text 12345678901"});
 }
 
 TEST(WebSocketFrameReader, TheDefaultLimitHoldsAtItsValueAndRefusesOneByteMore)
@@ -197,20 +208,20 @@ TEST(WebSocketFrameWriter, MasksWithTheShortestLengthForm)
 {
     // The protocol's example: "Hello" masked with 37 fa 21 3d.
     std::string out;
-    appendClientFrame(out, Opcode::Text, "Hello", Mask { 0x37, 0xfa, 0x21, 0x3d });
+    appendClientFrame(out, Opcode::Text, "Hello", Mask{0x37, 0xfa, 0x21, 0x3d});
     EXPECT_EQ(out, std::string("\x81\x85\x37\xfa\x21\x3d\x7f\x9f\x4d\x51\x58", 11));
 
     const struct {
         size_t size;
         std::string header;
     } cases[] = {
-        { 0, std::string("\x82\x80", 2) },
-        { 125, std::string("\x82\xFD", 2) },
-        { 126, std::string("\x82\xFE\x00\x7E", 4) },
-        { 65535, std::string("\x82\xFE\xFF\xFF", 4) },
-        { 65536, std::string("\x82\xFF\x00\x00\x00\x00\x00\x01\x00\x00", 10) },
+        {0, std::string("\x82\x80", 2)},
+        {125, std::string("\x82\xFD", 2)},
+        {126, std::string("\x82\xFE\x00\x7E", 4)},
+        {65535, std::string("\x82\xFE\xFF\xFF", 4)},
+        {65536, std::string("\x82\xFF\x00\x00\x00\x00\x00\x01\x00\x00", 10)},
     };
-    const Mask mask { 0x01, 0x80, 0xFF, 0x5A };
+    const Mask mask{0x01, 0x80, 0xFF, 0x5A};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         std::string payload(c.size, '\0');

@@ -44,7 +44,8 @@ bool pixelsOverlap(const Texture& a, engine::Vec2 atA, const Texture& b, engine:
     target.setColorMask(ColorMask::all());
     // Read back only where the two boxes overlap, as the collision check does.
     const int x0 = static_cast<int>(std::max(atA.x, atB.x)), x1 = static_cast<int>(std::min(atA.x, atB.x) + 10);
-    const int top0 = 40 - static_cast<int>(std::min(atA.y, atB.y) + 10), top1 = 40 - static_cast<int>(std::max(atA.y, atB.y));
+    const int top0 = 40 - static_cast<int>(std::min(atA.y, atB.y) + 10),
+              top1 = 40 - static_cast<int>(std::max(atA.y, atB.y));
     const auto bytes = target.readPixels(x0, top0, x1 - x0, top1 - top0);
     for (size_t i = 0; i + 3 < bytes.size(); i += 4)
         if (bytes[i] != 0 && bytes[i + 1] != 0)
@@ -79,7 +80,9 @@ TEST(CanvasMask, OverlapFoundOnlyWhereBothSpritesAreOpaque)
 TEST(CanvasMask, SilhouetteCountsDarkOpaquePixels)
 {
     // Premultiplied black has no red to write: drawn as a silhouette, its shape does.
-    const TestTexture dark = TestTexture(4, 1, [](int x, int) { return Color4B(0, 0, 0, x == 0 ? 0 : x == 1 ? 128 : 255); });
+    const TestTexture dark = TestTexture(4, 1, [](int x, int) {
+        return Color4B(0, 0, 0, x == 0 ? 0 : x == 1 ? 128 : 255);
+    });
     Canvas target(4, 1);
     target.setColorMask({true, false, false, false});
     target.drawTexture(*dark, dark.whole(), AffineTransform::identity());

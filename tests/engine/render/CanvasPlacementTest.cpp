@@ -38,7 +38,8 @@ TEST(CanvasPlacement, UprightTextureCopiesTexelsExactly)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 // The picture's first row is its top: design row 3 + 1 - y.
-                const Color4B expected(static_cast<unsigned char>(10 + x * 50), static_cast<unsigned char>(100 + y * 100), 7, 255);
+                const Color4B expected(static_cast<unsigned char>(10 + x * 50),
+                                       static_cast<unsigned char>(100 + y * 100), 7, 255);
                 EXPECT_EQ(atDesign(canvas, 4 + x, 4 - y), expected) << x << "," << y;
             }
         EXPECT_EQ(atDesign(canvas, 3, 4), kClear);
@@ -107,7 +108,8 @@ TEST(CanvasPlacement, MirroredSpriteIsExactAndDegenerateTransformsDrawNothing)
     const TestTexture strip(2, 1, [](int x, int) { return x == 0 ? kRed : kGreen; });
     Canvas canvas(6, 3);
     // Mirrored horizontally (scale x -1 about the left edge).
-    canvas.drawTexture(*strip, strip.whole(), AffineTransform::translation(4, 1).after(AffineTransform::scaling(-1, 1)));
+    canvas.drawTexture(*strip, strip.whole(),
+                       AffineTransform::translation(4, 1).after(AffineTransform::scaling(-1, 1)));
     EXPECT_EQ(atDesign(canvas, 3, 1), kRed);
     EXPECT_EQ(atDesign(canvas, 2, 1), kGreen);
 

@@ -97,8 +97,9 @@ void drawOurs(Canvas& canvas, float spriteScale)
     const Rect cell(0, 0, kSprite, kSprite);
     canvas.drawTexture(*s.background, Rect(0, 0, kWidth, kHeight), AffineTransform::identity());
     for (const SpritePlace& p : s.sprites)
-        canvas.drawTexture(*s.sprite, cell,
-                           AffineTransform::translation(p.x, p.y).after(AffineTransform::scaling(spriteScale, spriteScale)));
+        canvas.drawTexture(
+            *s.sprite, cell,
+            AffineTransform::translation(p.x, p.y).after(AffineTransform::scaling(spriteScale, spriteScale)));
     for (size_t i = 0; i < s.labels.size(); ++i)
         canvas.drawText(s.labels[i], AffineTransform::translation(s.labelPositions[i].x, s.labelPositions[i].y));
     canvas.drawTexture(*s.sprite, cell, rotatedSpriteTransform());
@@ -140,8 +141,9 @@ struct PixmanScene {
                     std::copy_n(g.fill->coverage.data() + static_cast<size_t>(y) * g.fill->width, g.fill->width,
                                 bits.data() + static_cast<size_t>(y) * stride);
                 glyphStorage.push_back(std::move(bits));
-                glyphs[g.fill.get()] = pixman_image_create_bits(PIXMAN_a8, g.fill->width, g.fill->height,
-                                                                reinterpret_cast<uint32_t*>(glyphStorage.back().data()), stride);
+                glyphs[g.fill.get()] =
+                    pixman_image_create_bits(PIXMAN_a8, g.fill->width, g.fill->height,
+                                             reinterpret_cast<uint32_t*>(glyphStorage.back().data()), stride);
             }
     }
     ~PixmanScene()
@@ -158,15 +160,16 @@ struct PixmanScene {
         pixman_image_composite32(PIXMAN_OP_SRC, background, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
         pixman_transform_t transform;
         if (spriteScale != 1) {
-            pixman_transform_init_scale(&transform, pixman_double_to_fixed(1 / spriteScale), pixman_double_to_fixed(1 / spriteScale));
+            pixman_transform_init_scale(&transform, pixman_double_to_fixed(1 / spriteScale),
+                                        pixman_double_to_fixed(1 / spriteScale));
             pixman_image_set_transform(sprite, &transform);
             pixman_image_set_filter(sprite, PIXMAN_FILTER_BILINEAR, nullptr, 0);
         }
         const int size = static_cast<int>(std::ceil(kSprite * spriteScale));
         for (const SpritePlace& p : s.sprites) {
             const int top = kHeight - static_cast<int>(p.y) - size;
-            pixman_image_composite32(PIXMAN_OP_OVER, sprite, nullptr, destination, 0, 0, 0, 0,
-                                     static_cast<int>(p.x), top, size, size);
+            pixman_image_composite32(PIXMAN_OP_OVER, sprite, nullptr, destination, 0, 0, 0, 0, static_cast<int>(p.x),
+                                     top, size, size);
         }
         for (size_t i = 0; i < s.labels.size(); ++i) {
             const int left = static_cast<int>(s.labelPositions[i].x);
@@ -215,10 +218,22 @@ void pixmanFrame(benchmark::State& state, float scale)
     }
 }
 
-void BM_FullFrame_Ours(benchmark::State& state) { oursFrame(state, 1); }
-void BM_FullFrame_Pixman(benchmark::State& state) { pixmanFrame(state, 1); }
-void BM_ScaledFrame_Ours(benchmark::State& state) { oursFrame(state, 1.25f); }
-void BM_ScaledFrame_Pixman(benchmark::State& state) { pixmanFrame(state, 1.25f); }
+void BM_FullFrame_Ours(benchmark::State& state)
+{
+    oursFrame(state, 1);
+}
+void BM_FullFrame_Pixman(benchmark::State& state)
+{
+    pixmanFrame(state, 1);
+}
+void BM_ScaledFrame_Ours(benchmark::State& state)
+{
+    oursFrame(state, 1.25f);
+}
+void BM_ScaledFrame_Pixman(benchmark::State& state)
+{
+    pixmanFrame(state, 1.25f);
+}
 
 void BM_UnchangedFrame_Ours(benchmark::State& state)
 {

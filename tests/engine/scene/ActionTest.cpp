@@ -36,9 +36,8 @@ TEST_F(ActionTest, SequenceLandsOnTheRightValuesAtTheRightFrames)
     }));
 
     const Checkpoint checkpoints[] = {
-        {0, 0, 255, 0},   {1, 2, 255, 0},   {15, 30, 255, 0}, {29, 58, 255, 0},
-        {30, 60, 255, 0}, {31, 60, 238, 0}, {45, 60, 0, 0},   {74, 60, 0, 0},
-        {75, 60, 0, 1},   {90, 60, 0, 1},
+        {0, 0, 255, 0},   {1, 2, 255, 0}, {15, 30, 255, 0}, {29, 58, 255, 0}, {30, 60, 255, 0},
+        {31, 60, 238, 0}, {45, 60, 0, 0}, {74, 60, 0, 0},   {75, 60, 0, 1},   {90, 60, 0, 1},
     };
     int ran = 0;
     for (const Checkpoint& checkpoint : checkpoints) {

@@ -254,16 +254,22 @@ TEST_F(DirectorTest, OnlyActionsWithAnEffectNeedFrames)
         bool shown;
         std::function<Action*()> make;
         bool needsFrames;
-    } cases[] = {
-        {"a shown spinner", true, [] { return RepeatForever::create(RotateBy::create(1, 260)); }, true},
-        {"a hidden spinner", false, [] { return RepeatForever::create(RotateBy::create(1, 260)); }, false},
-        {"a hidden node's move that ends", false, [] { return MoveBy::create(1, Vec2(5, 0)); }, true},
-        {"a hidden node's delayed call", false,
-         [] { return Sequence::create({DelayTime::create(1), CallFunc::create([] {})}); }, true},
-        {"a hidden node's endless calls", false,
-         [] { return RepeatForever::create(Sequence::create({DelayTime::create(1), CallFunc::create([] {})})); },
-         true},
-    };
+    } cases[] =
+        {
+            {"a shown spinner", true, [] { return RepeatForever::create(RotateBy::create(1, 260)); }, true},
+            {"a hidden spinner", false, [] { return RepeatForever::create(RotateBy::create(1, 260)); }, false},
+            {"a hidden node's move that ends", false, [] { return MoveBy::create(1, Vec2(5, 0)); }, true},
+            {"a hidden node's delayed call", false,
+             [] {
+        return Sequence::create({DelayTime::create(1), CallFunc::create([] {})});
+             },
+             true},
+            {"a hidden node's endless calls", false,
+             [] {
+        return RepeatForever::create(Sequence::create({DelayTime::create(1), CallFunc::create([] {})}));
+             },
+             true},
+      };
     EXPECT_FALSE(actions.hasActionThatNeedsFrames());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -32,7 +32,11 @@ public:
     }
 
 private:
-    Probe(std::vector<std::string>* log, std::string label) : m_log(log), m_label(std::move(label)) {}
+    Probe(std::vector<std::string>* log, std::string label)
+        : m_log(log)
+        , m_label(std::move(label))
+    {
+    }
     std::vector<std::string>* m_log;
     std::string m_label;
 };
@@ -191,10 +195,14 @@ TEST_F(NodeTest, EveryVisibleChangeMovesTheChangeCount)
     Node* node = Node::create();
     scene->addChild(node);
     const std::vector<std::function<void()>> changes = {
-        [&] { node->setPosition(5, 5); },      [&] { node->setScale(2); },
-        [&] { node->setRotation(10); },        [&] { node->setOpacity(10); },
-        [&] { node->setColor(Color3B(1, 2, 3)); }, [&] { node->addChild(Node::create()); },
-        [&] { node->removeAllChildren(); },    [&] { node->setVisible(false); },
+        [&] { node->setPosition(5, 5); },
+        [&] { node->setScale(2); },
+        [&] { node->setRotation(10); },
+        [&] { node->setOpacity(10); },
+        [&] { node->setColor(Color3B(1, 2, 3)); },
+        [&] { node->addChild(Node::create()); },
+        [&] { node->removeAllChildren(); },
+        [&] { node->setVisible(false); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);

@@ -88,8 +88,8 @@ TEST_F(RenderTextureTest, WriteMaskKeepsTheOtherChannelsAndReadBackSeesBoth)
     // Bottom row of the target (pixel row 7): columns 0-1 red only, 2-5 both, 6-7 green only.
     const auto row = target->readPixels(0, 7, 8, 1);
     ASSERT_EQ(row.size(), 8u * 4);
-    const unsigned char expected[8][2] = {{255, 0}, {255, 0}, {255, 255}, {255, 255},
-                                          {255, 255}, {255, 255}, {0, 255}, {0, 255}};
+    const unsigned char expected[8][2] = {{255, 0},   {255, 0},   {255, 255}, {255, 255},
+                                          {255, 255}, {255, 255}, {0, 255},   {0, 255}};
     for (int x = 0; x < 8; ++x) {
         SCOPED_TRACE(x);
         EXPECT_EQ(row[x * 4], expected[x][0]);

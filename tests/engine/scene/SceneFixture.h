@@ -55,9 +55,9 @@ protected:
     std::string image(const std::string& name, int width, int height)
     {
         if (m_imageDir.empty()) {
-            m_imageDir = std::filesystem::temp_directory_path() /
-                         ("scene-test-" + std::to_string(::getpid()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            m_imageDir = std::filesystem::temp_directory_path()
+                / ("scene-test-" + std::to_string(::getpid()) + "-"
+                   + ::testing::UnitTest::GetInstance()->current_test_info()->name());
             std::filesystem::create_directories(m_imageDir);
         }
         const std::string path = (m_imageDir / name).string();

@@ -40,8 +40,8 @@ TEST_F(SchedulerTest, TimerShorterThanAFrameCatchesUpOncePerElapsedInterval)
         float reported = 0;
         node->schedule(
             [&](float dt) {
-                ++firings;
-                reported += dt;
+            ++firings;
+            reported += dt;
             },
             c.interval, "tick");
         frames(c.frames);
@@ -115,8 +115,8 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleItselfOrRemoveItsNode)
     int selfStopping = 0;
     keeper->schedule(
         [&](float) {
-            ++selfStopping;
-            keeper->unschedule("stop");
+        ++selfStopping;
+        keeper->unschedule("stop");
         },
         0.001f, "stop"); // would fire 16 times this frame
 
@@ -126,8 +126,8 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleItselfOrRemoveItsNode)
     int removals = 0;
     doomed->schedule(
         [&](float) {
-            ++removals;
-            doomed->removeFromParent();
+        ++removals;
+        doomed->removeFromParent();
         },
         0.001f, "remove");
     int updates = 0;
@@ -151,8 +151,8 @@ TEST_F(SchedulerTest, TimerScheduledDuringAFrameFirstRunsInTheNext)
     scene->addChild(later);
     std::vector<int> started; // frame numbers
     int frame = 0;
-    early->scheduleOnce(
-        [&](float) { later->schedule([&](float) { started.push_back(frame); }, 0, "new"); }, 0, "starter");
+    early->scheduleOnce([&](float) { later->schedule([&](float) { started.push_back(frame); }, 0, "new"); }, 0,
+                        "starter");
     later->schedule([](float) {}, 10, "idle");
     for (frame = 1; frame <= 2; ++frame)
         frames(1);
@@ -181,9 +181,7 @@ TEST_F(SchedulerTest, WorkerPostsRunAtTheStartOfTheNextFrame)
     scene->addChild(node);
     std::vector<std::string> order;
     node->schedule([&](float) { order.push_back("timer"); }, 0, "timer");
-    std::thread worker([&] {
-        director().getScheduler().runOnEngineThread([&] { order.push_back("posted"); });
-    });
+    std::thread worker([&] { director().getScheduler().runOnEngineThread([&] { order.push_back("posted"); }); });
     worker.join();
     EXPECT_TRUE(order.empty());
     frames(1);

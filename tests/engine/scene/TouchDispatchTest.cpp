@@ -46,8 +46,9 @@ TEST_F(TouchDispatchTest, FrontMostDrawnNodeHearsFirstAndSwallowingStopsTheRest)
     touchable(back, "back-top", 10, false); // high z, but inside the layer drawn first
 
     tap(50, 50);
-    EXPECT_EQ(log, (std::vector<std::string>{"front-high", "front-low", "back-top", "back", "front-high ended",
-                                             "front-low ended", "back-top ended", "back ended"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"front-high", "front-low", "back-top", "back", "front-high ended",
+                                        "front-low ended", "back-top ended", "back ended"}));
 }
 
 TEST_F(TouchDispatchTest, HiddenAndDetachedNodesGetNothing)
@@ -87,8 +88,7 @@ TEST_F(TouchDispatchTest, DisabledOrMissedMenuLetsTheTouchThrough)
 {
     touchable(scene, "below", 0, true);
     int activations = 0;
-    auto* item = MenuItemImage::create(image("n.png", 80, 40), image("s.png", 80, 40),
-                                       [&](Ref*) { ++activations; });
+    auto* item = MenuItemImage::create(image("n.png", 80, 40), image("s.png", 80, 40), [&](Ref*) { ++activations; });
     item->setPosition(50, 50);
     Menu* menu = Menu::create({item});
     scene->addChild(menu, 1);

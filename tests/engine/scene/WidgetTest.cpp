@@ -276,8 +276,7 @@ TEST_F(WidgetTest, EditBoxStartsOnATapAndReportsTheKeyboardInOrder)
     EXPECT_EQ(EditBox::getEditingBox(), box);
     EditBox::keyboardReplaceText("안녕하세요");
     EditBox::keyboardEndEditing(EditBoxEndAction::Return);
-    EXPECT_EQ(delegate.calls,
-              (std::vector<std::string>{"begin", "changed 안녕하", "return", "end", "end action 3"}));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"begin", "changed 안녕하", "return", "end", "end action 3"}));
     EXPECT_EQ(EditBox::getEditingBox(), nullptr);
 
     // One box at a time: starting another ends this one.

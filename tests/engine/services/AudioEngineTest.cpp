@@ -54,14 +54,19 @@ TEST(AudioEngineTest, RecordsWhatTheGameAskedForInOrder)
     EXPECT_NE(click, 0u);
     EXPECT_NE(click, loop);
     const engine::AudioRecord record = recording->record();
-    EXPECT_EQ(record.effects, (std::vector<RecordedSound>{{"sounds/sound_btn_click.mp3", false}, {"sounds/sound_type3_success.wav", true}}));
+    EXPECT_EQ(
+        record.effects,
+        (std::vector<RecordedSound>{{"sounds/sound_btn_click.mp3", false}, {"sounds/sound_type3_success.wav", true}}));
     EXPECT_EQ(record.music, (std::vector<RecordedSound>{{"sounds/sound_game_matching.mp3", false}}));
-    EXPECT_EQ(record.preloaded, (std::vector<std::string>{"sounds/sound_btn_click.mp3", "sounds/sound_game_matching.mp3"}));
-    EXPECT_EQ(record.stopped, (std::vector<std::string>{"music", "effects", "sounds/sound_type3_success.wav", "#12345"}));
+    EXPECT_EQ(record.preloaded,
+              (std::vector<std::string>{"sounds/sound_btn_click.mp3", "sounds/sound_game_matching.mp3"}));
+    EXPECT_EQ(record.stopped,
+              (std::vector<std::string>{"music", "effects", "sounds/sound_type3_success.wav", "#12345"}));
 
     recording->clear();
     const engine::AudioRecord cleared = recording->record();
-    EXPECT_TRUE(cleared.effects.empty() && cleared.music.empty() && cleared.preloaded.empty() && cleared.stopped.empty());
+    EXPECT_TRUE(cleared.effects.empty() && cleared.music.empty() && cleared.preloaded.empty()
+                && cleared.stopped.empty());
 }
 
 TEST(AudioEngineTest, MusicPlaysUntilStoppedOrPaused)

@@ -110,7 +110,8 @@ TEST_F(SdlAudioBackendTest, BurstOfEffectsGetsChannelsAndUnloadStopsThem)
 
 TEST_F(SdlAudioBackendTest, WorkerPreloadsThroughTheEngineWhilePlaying)
 {
-    engine::AudioEngine audio(std::make_unique<engine::RecordingAudioBackend>(std::make_unique<engine::SdlAudioBackend>()));
+    engine::AudioEngine audio(
+        std::make_unique<engine::RecordingAudioBackend>(std::make_unique<engine::SdlAudioBackend>()));
     std::thread worker([&] {
         for (int round = 0; round < 50; ++round) {
             audio.stopBackgroundMusic();
@@ -169,24 +170,25 @@ TEST_F(SdlAudioBackendTest, DeviceStaysOpenWhileAnythingSoundsOrWaitsPaused)
         void (*start)(engine::SdlAudioBackend&);
         bool (*sounding)(const engine::SdlAudioBackend&);
     };
-    const Case cases[] = {
-        {"looping effect", [](engine::SdlAudioBackend& b) { b.playEffect(1, "sounds/tone.wav", true, {}); },
-         [](const engine::SdlAudioBackend& b) { return b.isEffectPlaying(1); }},
-        {"paused effect",
-         [](engine::SdlAudioBackend& b) {
-             b.playEffect(2, "sounds/tone.wav", true, {});
-             b.pauseAllEffects();
-         },
-         [](const engine::SdlAudioBackend& b) { return b.isEffectPlaying(2); }},
-        {"looping music", [](engine::SdlAudioBackend& b) { b.playMusic("sounds/tone.wav", true); },
-         [](const engine::SdlAudioBackend& b) { return b.isMusicPlaying(); }},
-        {"paused music",
-         [](engine::SdlAudioBackend& b) {
-             b.playMusic("sounds/tone.wav", true);
-             b.pauseMusic();
-         },
-         [](const engine::SdlAudioBackend& b) { return !b.isMusicPlaying(); }},
-    };
+    const Case cases[] =
+        {
+            {"looping effect", [](engine::SdlAudioBackend& b) { b.playEffect(1, "sounds/tone.wav", true, {}); },
+             [](const engine::SdlAudioBackend& b) { return b.isEffectPlaying(1); }},
+            {"paused effect",
+             [](engine::SdlAudioBackend& b) {
+        b.playEffect(2, "sounds/tone.wav", true, {});
+        b.pauseAllEffects();
+             },
+             [](const engine::SdlAudioBackend& b) { return b.isEffectPlaying(2); }},
+            {"looping music", [](engine::SdlAudioBackend& b) { b.playMusic("sounds/tone.wav", true); },
+             [](const engine::SdlAudioBackend& b) { return b.isMusicPlaying(); }},
+            {"paused music",
+             [](engine::SdlAudioBackend& b) {
+        b.playMusic("sounds/tone.wav", true);
+        b.pauseMusic();
+             },
+             [](const engine::SdlAudioBackend& b) { return !b.isMusicPlaying(); }},
+               };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.start(backend);

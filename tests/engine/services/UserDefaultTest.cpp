@@ -17,15 +17,19 @@ class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("bl-settings-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path()
+            / ("bl-settings-" + std::to_string(::getpid()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_path = (m_dir / engine::UserDefault::fileName()).string();
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    void writeFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
     std::string readFile(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -95,7 +99,8 @@ TEST_F(UserDefaultTest, CrashBetweenWriteAndRenameKeepsTheOldSettings)
         ASSERT_TRUE(settings.flush());
     }
     const std::string temporary = m_path + ".tmp";
-    for (const std::string& leftover : {std::string("{\"UDKey_MainPopup_CNT\": 2"), std::string("{\"UDKey_MainPopup_CNT\": 2}\n")}) {
+    for (const std::string& leftover :
+         {std::string("{\"UDKey_MainPopup_CNT\": 2"), std::string("{\"UDKey_MainPopup_CNT\": 2}\n")}) {
         SCOPED_TRACE(leftover);
         writeFile(temporary, leftover);
         engine::UserDefault settings(m_path);
@@ -129,7 +134,7 @@ TEST_F(UserDefaultTest, BrokenFileOnDiskGivesDefaultsAndIsReplacedByTheNextFlush
     } cases[] = {
         {"empty", ""},
         {"truncated", "{\"UDKey_MainPopup_CNT\": 3, \"UDKey_MainPopup_FirstPKName\": \"org.bri"},
-        {"truncated inside a Hangul character", std::string("{\"name\": \"\xEC\xB4") },
+        {"truncated inside a Hangul character", std::string("{\"name\": \"\xEC\xB4")},
         {"not an object", "[1, 2, 3]"},
         {"a bare number", "42"},
         {"trailing garbage", "{\"UDKey_MainPopup_CNT\": 3} x"},
@@ -189,7 +194,9 @@ TEST_F(UserDefaultTest, FilesUpToTheSizeLimitAreReadAndLargerOnesAreNot)
 TEST_F(UserDefaultTest, TextsThatAreNotUtf8AreStoredAsReplacementCharacters)
 {
     const std::string replacement = "\xEF\xBF\xBD";
-    writeFile(m_path, "{\"fromDisk\": \"a\xFF\xC0\x80" "b\"}");
+    writeFile(m_path,
+              "{\"fromDisk\": \"a\xFF\xC0\x80"
+              "b\"}");
     {
         engine::UserDefault settings(m_path);
         EXPECT_EQ(settings.getStringForKey("fromDisk"), "a" + replacement + replacement + replacement + "b");
@@ -200,12 +207,14 @@ TEST_F(UserDefaultTest, TextsThatAreNotUtf8AreStoredAsReplacementCharacters)
     const std::string written = readFile(m_path);
     EXPECT_EQ(written.find('\xFF'), std::string::npos);
     EXPECT_EQ(written.find('\xED'), std::string::npos);
-    EXPECT_EQ(engine::UserDefault(m_path).getStringForKey("set"), replacement + replacement + replacement + "\xEA\xB0\x80");
+    EXPECT_EQ(engine::UserDefault(m_path).getStringForKey("set"),
+              replacement + replacement + replacement + "\xEA\xB0\x80");
 }
 
 TEST_F(UserDefaultTest, ValuesThatAreNeitherIntegerNorTextAreSkipped)
 {
-    writeFile(m_path, R"({"ok": 5, "float": 1.5, "big": 99999999999, "flag": true, "list": [1], "text": "가", "null": null})");
+    writeFile(m_path,
+              R"({"ok": 5, "float": 1.5, "big": 99999999999, "flag": true, "list": [1], "text": "가", "null": null})");
     engine::UserDefault settings(m_path);
     const auto values = settings.allValues();
     ASSERT_EQ(values.size(), 2u);

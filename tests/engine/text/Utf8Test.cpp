@@ -21,11 +21,17 @@ TEST(Utf8, InvalidBytesBecomeOneReplacementEach)
     const Case cases[] = {
         {"stray continuation", "a\x80z", {U'a', R, U'z'}},
         {"sequence cut short at the end", "a\xEA\xB0", {U'a', R, R}},
-        {"lead followed by ASCII", "\xEA" "b", {R, U'b'}},
+        {"lead followed by ASCII",
+         "\xEA"
+         "b",
+         {R, U'b'}},
         {"overlong slash", "\xC0\xAF", {R, R}},
         {"surrogate", "\xED\xA0\x80", {R, R, R}},
         {"past U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-        {"invalid lead byte", "\xFF" "x", {R, U'x'}},
+        {"invalid lead byte",
+         "\xFF"
+         "x",
+         {R, U'x'}},
         {"embedded zero", std::string("a\0b", 3), {U'a', U'\0', U'b'}},
     };
     for (const Case& c : cases) {

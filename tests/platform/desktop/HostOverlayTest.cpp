@@ -38,7 +38,8 @@ protected:
     }
     void openDialog(int tag, const std::string& cancel)
     {
-        call(JavaBridge::kShowAlertDialog, {std::string("알림"), std::string("계속할까요?"), std::string("확인"), cancel, tag});
+        call(JavaBridge::kShowAlertDialog,
+             {std::string("알림"), std::string("계속할까요?"), std::string("확인"), cancel, tag});
     }
     void tap(engine::Vec2 point)
     {

@@ -205,8 +205,10 @@ TEST_F(TextEntryTest, ComposingTextIsDrawnAfterTheBoxText)
     engine::Canvas canvas(720, 1280);
     canvas.clear(engine::Color4B(0, 0, 0, 255));
     entry.draw(canvas);
-    const engine::Color4B underline = canvas.pixelAt(static_cast<int>(rect.midX()), 1280 - static_cast<int>(rect.minY()) - 1);
-    const engine::Color4B face = canvas.pixelAt(static_cast<int>(rect.minX()) + 1, 1280 - static_cast<int>(rect.maxY()) + 1);
+    const engine::Color4B underline =
+        canvas.pixelAt(static_cast<int>(rect.midX()), 1280 - static_cast<int>(rect.minY()) - 1);
+    const engine::Color4B face =
+        canvas.pixelAt(static_cast<int>(rect.minX()) + 1, 1280 - static_cast<int>(rect.maxY()) + 1);
     EXPECT_LT(underline.r, 64);
     EXPECT_GT(face.r, 200);
 

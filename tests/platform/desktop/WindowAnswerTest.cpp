@@ -29,9 +29,9 @@ constexpr double kScreenTimeout = 20;
 // precomposed syllable, in the order of the Unicode tables.
 constexpr std::array<const char*, 19> kInitialKeys{"r", "R", "s", "e", "E", "f", "a", "q", "Q", "t",
                                                    "T", "d", "w", "W", "c", "z", "x", "v", "g"};
-constexpr std::array<const char*, 21> kMedialKeys{"k",  "o",  "i", "O",  "j",  "p",  "u", "P", "h", "hk", "ho",
+constexpr std::array<const char*, 21> kMedialKeys{"k",  "o", "i", "O",  "j",  "p",  "u", "P", "h",  "hk", "ho",
                                                   "hl", "y", "n", "nj", "np", "nl", "b", "m", "ml", "l"};
-constexpr std::array<const char*, 28> kFinalKeys{"",   "r",  "R",  "rt", "s",  "sw", "sg", "e", "f", "fr",
+constexpr std::array<const char*, 28> kFinalKeys{"",   "r",  "R",  "rt", "s",  "sw", "sg", "e", "f",  "fr",
                                                  "fa", "fq", "ft", "fx", "fv", "fg", "a",  "q", "qt", "t",
                                                  "T",  "d",  "w",  "c",  "z",  "x",  "v",  "g"};
 
@@ -81,8 +81,8 @@ protected:
                     stack->realtimeB(), "--member-id", "window-answer-" + std::to_string(::getpid())});
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(game->waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout))
-            << "no main menu\n" << game->log();
+        ASSERT_TRUE(game->waitFor(object({{"scene", 1001}, {"screen", 1001}}), kStartUpTimeout)) << "no main menu\n"
+                                                                                                 << game->log();
     }
 
     void TearDown() override

@@ -27,8 +27,9 @@ void WindowFixture::openWindow(const std::vector<std::string>& args)
 
 void WindowFixture::click(int px, int py)
 {
-    ASSERT_TRUE(xdotool(display->name(), {"mousemove", "--window", std::to_string(window), std::to_string(px),
-                                          std::to_string(py), "click", "1"}));
+    ASSERT_TRUE(xdotool(
+        display->name(),
+        {"mousemove", "--window", std::to_string(window), std::to_string(px), std::to_string(py), "click", "1"}));
 }
 
 void WindowFixture::clickDesign(float dx, float dy)

@@ -21,8 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 WindowGame::WindowGame(const std::string& display, const std::vector<std::string>& args)
 {
-    m_dir = fs::temp_directory_path() / ("window-test-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(Clock::now().time_since_epoch().count()));
+    m_dir = fs::temp_directory_path()
+        / ("window-test-" + std::to_string(::getpid()) + "-" + std::to_string(Clock::now().time_since_epoch().count()));
     fs::create_directories(m_dir);
     const std::string log = (m_dir / "stderr.txt").string();
     const std::string data = (m_dir / "data").string() + "/";

@@ -56,8 +56,8 @@ Difference compare(const ScreenPixels& screen, const engine::Image& shot)
 
 uint32_t pixelAtDesign(const ScreenPixels& screen, float x, float y)
 {
-    return screen.pixels[static_cast<size_t>(1280 - static_cast<int>(y)) * static_cast<size_t>(screen.width) +
-                         static_cast<size_t>(x)];
+    return screen.pixels[static_cast<size_t>(1280 - static_cast<int>(y)) * static_cast<size_t>(screen.width)
+                         + static_cast<size_t>(x)];
 }
 
 class WindowTest : public WindowFixture {
@@ -176,7 +176,14 @@ TEST_F(WindowTest, ResizedWindowKeepsTheFrameLetterboxedAndClicksLandWhereTheySh
 {
     ASSERT_TRUE(xdotool(display->name(), {"windowsize", "--sync", std::to_string(window), "640", "640"}));
     // The frame is 640 / 1280 = 0.5 of its size, centred: bars of 140 pixels at the sides.
-    EXPECT_TRUE(game->send("step", [] { Json::Value r; r["seconds"] = 0.2; return r; }())["ok"].asBool());
+    EXPECT_TRUE(game->send(
+                        "step",
+                        [] {
+        Json::Value r;
+        r["seconds"] = 0.2;
+        return r;
+                        }())["ok"]
+                    .asBool());
     ScreenPixels screen;
     for (int attempt = 0; attempt < 20; ++attempt) {
         screen = x->capture(x->geometry(window));

@@ -120,8 +120,8 @@ unsigned long XClient::waitForWindow(const std::string& title, double timeoutSec
                 char* name = nullptr;
                 XWindowAttributes attributes;
                 if (XFetchName(m_display, children[i], &name) && name) {
-                    if (title == name && XGetWindowAttributes(m_display, children[i], &attributes) &&
-                        attributes.map_state == IsViewable)
+                    if (title == name && XGetWindowAttributes(m_display, children[i], &attributes)
+                        && attributes.map_state == IsViewable)
                         found = children[i];
                     XFree(name);
                 }
@@ -149,8 +149,9 @@ XRect XClient::geometry(unsigned long window)
 ScreenPixels XClient::capture(const XRect& rect)
 {
     ScreenPixels out;
-    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y,
-                              static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(m_display, DefaultRootWindow(m_display), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                  static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
     if (!image)
         return out;
     auto channel = [](unsigned long pixel, unsigned long mask) {
@@ -168,8 +169,8 @@ ScreenPixels XClient::capture(const XRect& rect)
         for (int x = 0; x < rect.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
             out.pixels[static_cast<size_t>(y) * static_cast<size_t>(rect.width) + static_cast<size_t>(x)] =
-                channel(pixel, image->red_mask) | channel(pixel, image->green_mask) << 8 |
-                channel(pixel, image->blue_mask) << 16 | 0xff000000u;
+                channel(pixel, image->red_mask) | channel(pixel, image->green_mask) << 8
+                | channel(pixel, image->blue_mask) << 16 | 0xff000000u;
         }
     XDestroyImage(image);
     return out;
