@@ -104,8 +104,8 @@ export async function word(ctx, player, arg) {
       sendTo(ctx, player.sid, 'aERR', {});
       return;
     }
-    const next = await judgeWord(ctx, id, player.nickname, { claimed: true, stage, word: text });
-    if (next) onQuestionWon(ctx, id, next, player.nickname);
+    const { next, match } = await judgeWord(ctx, id, player.nickname, { claimed: true, stage, word: text });
+    if (next) onQuestionWon(ctx, match, next, player.nickname);
   } else if (payload.a === 0) {
     await judgeWord(ctx, id, player.nickname, { claimed: false, stage: null, word: text });
   }
