@@ -100,11 +100,11 @@ async function attempt(ctx, id, bot, stage) {
   if (!match || match.stage !== stage || !match.players.some((p) => p.n === bot)) return;
   const question = match.questions[stage - 1];
   if (ctx.random() < ctx.settings.bots.accuracy) {
-    const won = await judgeWord(ctx, id, bot, { claimed: true, stage, word: question.answer });
-    if (won.next) onQuestionWon(ctx, won.match, won.next, bot);
+    const next = await judgeWord(ctx, match, bot, { claimed: true, stage, word: question.answer });
+    if (next) onQuestionWon(ctx, match, next, bot);
     return;
   }
-  await judgeWord(ctx, id, bot, { claimed: false, stage, word: wrongWord(ctx, question) });
+  await judgeWord(ctx, match, bot, { claimed: false, stage, word: wrongWord(ctx, question) });
   later(ctx, id, answerDelay(ctx), () => attempt(ctx, id, bot, stage), { isTry: true });
 }
 

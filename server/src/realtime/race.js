@@ -15,12 +15,12 @@ function addScore(ctx, entry) {
   }
 }
 
-// → { next, match }: next is the question that follows when this word won the current one, else
-// 0; match is the match as the judging read it (null when the sender is not in one).
-export async function judgeWord(ctx, id, name, { claimed, stage, word }) {
-  const match = await ctx.state.match(id);
+// `match` as the sender's process has just read it. → the question that follows when this word
+// won the current one, else 0.
+export async function judgeWord(ctx, match, name, { claimed, stage, word }) {
   const sender = match?.players.find((p) => p.n === name);
-  if (!sender) return { next: 0, match: null };
+  if (!sender) return 0;
+  const id = match.id;
   const question = (s) => match.questions[s - 1] ?? null;
   let current = match.stage;
   if (claimed && current <= QUESTIONS_PER_MATCH && stage === current && word === question(stage).answer) {
@@ -29,7 +29,7 @@ export async function judgeWord(ctx, id, name, { claimed, stage, word }) {
       const upcoming = question(next);
       addScore(ctx, sender);
       sendToMatch(ctx, match.players, 'N', { s: next, q1: upcoming ? upcoming.q1 : 0, q2: upcoming ? upcoming.q2 : 0, n: name });
-      return { next, match };
+      return next;
     }
     current = stage + 1;
   }
@@ -37,10 +37,10 @@ export async function judgeWord(ctx, id, name, { claimed, stage, word }) {
   if (claimed && stage < current && word === question(stage)?.answer) {
     sendTo(ctx, sender.sid, 'gML', { n: name, m: line });
     sendToMatch(ctx, match.players, 'gM', line, name);
-    return { next: 0, match };
+    return 0;
   }
   sendToMatch(ctx, match.players, 'gM', line);
-  return { next: 0, match };
+  return 0;
 }
 
 export async function sayInMatch(ctx, id, name, text) {

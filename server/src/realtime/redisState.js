@@ -236,6 +236,17 @@ export class RedisState {
     return { id: String(id), players: parsePlayers(players), stage: Number(stage), questions: parsed, owner };
   }
 
+  // → the match this connection's player is in, as match() gives it, or null: one step, for
+  // every word of a race.
+  async matchOfPlayer(nickname, sid) {
+    const found = await this.#run('matchOfPlayer', nickname, sid);
+    if (!Array.isArray(found)) return null;
+    const [id, players, stage, owner] = found;
+    const cached = this.questionsOf.get(id);
+    if (!cached) return this.match(id);
+    return { id, players: parsePlayers(players), stage: Number(stage), questions: cached, owner };
+  }
+
   // → { players, stage, humans } after the player left, or null when it was not in the match.
   async leaveMatch(id, nickname) {
     const r = await this.#run('leaveMatch', id, nickname);
