@@ -113,6 +113,28 @@ test('messages sent to one socket in one turn leave in a write or two, not one e
   assert.ok(writes.calls <= 3, `${writes.calls} writes for ${count} messages`);
 });
 
+test('messages to one socket in turns of their own, close together, share writes', async (t) => {
+  // As a waiting room's lines arrive from other processes: one per turn of the event loop.
+  const count = 40;
+  let writes = null;
+  const client = await batchedServer(t, (socket) => {
+    socket.on('go', () => {
+      writes = countWrites(socket.conn.transport.socket._socket);
+      let k = 0;
+      const next = () => {
+        socket.emit('n', k++);
+        if (k < count) setImmediate(next);
+      };
+      next();
+    });
+  });
+  const all = receiveNumbers(client, count);
+  client.emit('go');
+
+  assert.deepEqual(await all, upTo(count));
+  assert.ok(writes.calls <= count / 4, `${writes.calls} writes for ${count} messages in ${count} turns`);
+});
+
 test('what is sent in the turn that closes a connection arrives before the close', async (t) => {
   const count = 50;
   const client = await batchedServer(t, (socket) => {

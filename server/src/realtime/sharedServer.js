@@ -64,13 +64,14 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   const logger = makeLogger(log);
   const main = await connectRedis(redisClient(redisUrl), logger);
   const clients = [main];
+  const batches = [];
   const proc = `${os.hostname()}:${process.pid}:${Math.random().toString(36).slice(2, 8)}`;
   const ctx = createContext({ services, settings, log, state: new RedisState(main, { prefix: keyPrefix }), proc, shared: true });
   try {
     for (const httpServer of servers) {
       answerOtherPaths(httpServer);
       const io = new Server(httpServer, { serveClient: false });
-      batchWritesPerTurn(io.engine);
+      batches.push(batchWritesPerTurn(io.engine));
       const pub = await connectRedis(main.duplicate(), logger);
       const sub = await connectRedis(main.duplicate(), logger);
       clients.push(pub, sub);
@@ -113,6 +114,8 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
         );
         // This process's own connections, not every process's through the adapter.
         for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
+        // The goodbyes leave before the connections close.
+        await Promise.all(batches.map((b) => b.drain()));
         for (const io of ctx.ios) io.engine.close();
         // Replies still on their way are waited for, a Redis that is gone is not.
         await Promise.all(
