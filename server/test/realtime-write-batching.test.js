@@ -63,10 +63,10 @@ function countWrites(tcp) {
   return counted;
 }
 
-async function batchedServer(t, onConnection) {
+async function batchedServer(t, onConnection, options = {}) {
   const httpServer = http.createServer();
   const io = new Server(httpServer, { serveClient: false });
-  batchWritesPerTurn(io.engine);
+  batchWritesPerTurn(io.engine, options);
   io.on('connection', onConnection);
   await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
   t.after(() => {
@@ -113,7 +113,7 @@ test('messages sent to one socket in one turn leave in a write or two, not one e
   assert.ok(writes.calls <= 3, `${writes.calls} writes for ${count} messages`);
 });
 
-test('messages to one socket in turns of their own, close together, share writes', async (t) => {
+test('with a spacing, messages to one socket in turns of their own, close together, share writes', async (t) => {
   // As a waiting room's lines arrive from other processes: one per turn of the event loop.
   const count = 40;
   let writes = null;
@@ -127,7 +127,7 @@ test('messages to one socket in turns of their own, close together, share writes
       };
       next();
     });
-  });
+  }, { spacingMs: 16 });
   const all = receiveNumbers(client, count);
   client.emit('go');
 

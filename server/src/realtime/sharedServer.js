@@ -21,6 +21,9 @@ import { holdLease } from './leases.js';
 import { batchWritesPerTurn } from './writeBatching.js';
 
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
+// What other processes send arrives one broadcast a turn: a socket written to less than this
+// long ago waits for the rest of it, so that it gets a write with several (writeBatching.js).
+const WRITE_SPACING_MS = 16;
 // A close that cannot reach Redis any more must not hold the process up.
 const CLOSE_STATE_MS = 2000;
 // Connecting at start gives up after this many refusals, so that a wrong URL stops the start-up;
@@ -71,7 +74,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
     for (const httpServer of servers) {
       answerOtherPaths(httpServer);
       const io = new Server(httpServer, { serveClient: false });
-      batches.push(batchWritesPerTurn(io.engine));
+      batches.push(batchWritesPerTurn(io.engine, { spacingMs: WRITE_SPACING_MS }));
       const pub = await connectRedis(main.duplicate(), logger);
       const sub = await connectRedis(main.duplicate(), logger);
       clients.push(pub, sub);

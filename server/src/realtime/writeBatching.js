@@ -1,5 +1,5 @@
 // One write system call per connection per turn of the event loop, however many messages that
-// turn sends it, and for a busy connection one every few milliseconds.
+// turn sends it, and, where asked, for a busy connection one every few milliseconds.
 //
 // Left alone, every message to a websocket is a write of its own: socket.io hands each packet to
 // engine.io, engine.io to ws, and ws writes the frame to the TCP socket at once. A chat line in a
@@ -27,14 +27,15 @@
 //
 // A turn is not always a batch: with several processes, each broadcast from another process
 // arrives by itself from Redis, in a turn of its own, and every socket of the waiting room would
-// get a write per chat line. So a socket written less than SPACING_MS ago is held, corked, until
-// that much time has passed (all the sockets held meanwhile go out together, on one timer). A
-// socket that hears something now and then (a race) is written at once, as before; one in a busy
-// room gets a write every few milliseconds with everything since, which waits SPACING_MS at most.
+// get a write per chat line. So there a socket written less than spacingMs ago is held, corked,
+// until that much time has passed (all the sockets held meanwhile go out together, on one timer).
+// A socket that hears something now and then (a race) is written at once, as before; one in a busy
+// room gets a write every few milliseconds with everything since, which waits spacingMs at most.
+// A server on its own needs none: what its clients send arrives in batches, and what it sends
+// goes out in the same turns.
 // A server about to close asks for what is held to go first (drain()): closing engine.io drops
 // what a connection has not written yet.
 
-const SPACING_MS = 16;
 
 function tcpSocketOf(conn) {
   const transport = conn.transport;
@@ -47,7 +48,7 @@ const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
 // → { drain() }: drain() holds nothing from then on and resolves once what was held, and what
 // engine.io queued behind it, has been written.
-export function batchWritesPerTurn(engine, { spacingMs = SPACING_MS } = {}) {
+export function batchWritesPerTurn(engine, { spacingMs = 0 } = {}) {
   let corked = new Set(); // the TCP sockets this turn has corked
   let scheduled = false;
   let held = new Set(); // the TCP sockets corked until the timer, written to a moment ago
