@@ -34,6 +34,9 @@ const DRAIN_MS = 1500;
 // A race step is measured once this share of its players is in a match, or after this long.
 const IN_MATCH_SETTLED = 0.95;
 const RACE_SETTLE_LIMIT_MS = 30000;
+// After a step over the limit, a race steps down only once the server has had time to catch up
+// with what it had queued and the matches its departed players broke have ended or gone on.
+const RACE_RECOVER_MS = 15000;
 // A step whose busiest load generator was busier than this measured the generators.
 const BUSY_LIMIT = 0.7;
 const BISECTIONS = 2;
@@ -143,6 +146,10 @@ async function search(steps, unit, runStep) {
   const attempt = async (count) => {
     const step = await runStep(count);
     if (step === null) return false;
+    if (step.fellBehind) {
+      failed = count;
+      return false;
+    }
     if (step.generatorBusy > BUSY_LIMIT) {
       generatorBound = count;
       return false;
@@ -249,13 +256,17 @@ async function searchRace(server, steps, generators, members) {
     return await search(steps, 100, async (count) => {
       let race;
       try {
-        await moveTo(count);
+        const added = await moveTo(count);
+        if (!added) await sleep(RACE_RECOVER_MS);
         await pool.all({ type: 'race', answerTable: answers }, 'queued');
         await settleRace(pool, count);
         race = await measure(server, pool, WINDOW_MS);
       } catch (error) {
-        console.log(`    ${count}: failed: ${error.message}`);
-        return null;
+        // Entries and matches the server could not keep up with are its limit; anything else ends
+        // the search.
+        const fellBehind = /did not answer/.test(error.message);
+        console.log(`    ${count}: failed: ${error.message}${fellBehind ? '   over the limit' : ''}`);
+        return fellBehind ? { fellBehind } : null;
       }
       const step = { ok: race.latency.p99 < P99_LIMIT_MS, generatorBusy: race.generatorBusy, figures: race };
       console.log(
