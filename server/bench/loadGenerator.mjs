@@ -6,7 +6,8 @@
 // chat line can carry its send time to recipients held by another generator.
 //
 // Messages from the parent:
-//   { type: 'connect', urls, members: [{ nickname, memberId }], localAddress }  → { type: 'connected' }
+//   { type: 'connect', urls, members: [{ nickname, memberId }], localAddress }
+//                               → { type: 'connected', retried, firstFailure }
 //   { type: 'enterLobby' }      every client enters the waiting room → { type: 'entered' }
 //   { type: 'chat', periodMs, roomSize }  every client sends a chat line each period, at its own
 //                               phase, to a room of roomSize; { type: 'chatStop' } → { type: 'stopped' }
@@ -286,12 +287,23 @@ function report() {
 }
 
 const handlers = {
+  // A connection that fails is tried once more; the reply says how many were, and why the first
+  // of them failed, for the parent to show.
   async connect({ urls, members, localAddress }) {
     let k = 0;
+    let retried = 0;
+    let firstFailure = null;
     await inBatches(members, CONNECTS_AT_ONCE, async (member) => {
-      clients.push(await connectOne(urls[k++ % urls.length], member, localAddress));
+      const url = urls[k++ % urls.length];
+      try {
+        clients.push(await connectOne(url, member, localAddress));
+      } catch (error) {
+        retried += 1;
+        firstFailure ??= error.message;
+        clients.push(await connectOne(url, member, localAddress));
+      }
     });
-    return { type: 'connected' };
+    return { type: 'connected', retried, firstFailure };
   },
   async enterLobby() {
     await inBatches(

@@ -179,7 +179,12 @@ function clientsOf(server, pool, members) {
   let nextMember = 0;
   return async (count) => {
     if (count > connected) {
-      await pool.connect(server.urls, membersFrom(nextMember, count - connected));
+      const replies = await pool.connect(server.urls, membersFrom(nextMember, count - connected));
+      const retried = replies.reduce((sum, r) => sum + r.retried, 0);
+      if (retried > 0) {
+        const why = replies.find((r) => r.firstFailure)?.firstFailure;
+        console.log(`    ${count}: ${retried} connections took a second attempt (the first failure: ${why})`);
+      }
       nextMember += count - connected;
     } else if (count < connected) {
       await pool.shed(connected - count);
