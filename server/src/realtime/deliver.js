@@ -1,8 +1,7 @@
 // Reaching players: a socket on this process directly, one on another process through the
-// socket.io Redis adapter (to the socket's own room, its id, which only its server listens to).
-// The waiting room is a socket.io room on every address, so that a broadcast to it is encoded once
-// per server; with the adapter one server's broadcast reaches every process. Bots have no socket
-// and hear nothing.
+// socket.io Redis adapter (to the socket's own room, its id). The waiting room is a socket.io room
+// on every address, so that a broadcast to it is encoded once per server; with the adapter one
+// server's broadcast reaches every process. Bots have no socket and hear nothing.
 
 export const LOBBY_ROOM = 'lobby';
 
@@ -25,9 +24,18 @@ export async function sendToNickname(ctx, nickname, event, payload) {
 export function sendToMatch(ctx, players, event, payload, except = null) {
   const sids = players.filter((p) => p.b !== 1 && p.n !== except).map((p) => p.sid);
   if (sids.length === 0) return;
-  // One message per player: the adapter carries a message for one socket to its server alone, one
-  // for several to every server. Players on this process are written to here.
-  for (const sid of sids) sendTo(ctx, sid, event, payload);
+  // Players on this process are written to here; only the others go through the adapter, in one
+  // message that every other server reads.
+  const remote = [];
+  for (const sid of sids) {
+    const socket = ctx.sockets.get(sid);
+    if (socket) {
+      if (socket.connected) socket.emit(event, payload);
+    } else if (ctx.shared) {
+      remote.push(sid);
+    }
+  }
+  if (remote.length > 0) ctx.io.to(remote).emit(event, payload);
 }
 
 export function sendToLobby(ctx, event, payload) {

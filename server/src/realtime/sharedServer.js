@@ -2,15 +2,10 @@
 // as the server on its own (index.js), with the state in Redis (redisState.js) and every message
 // carried by the socket.io Redis adapter, so that players on different processes, or on the two
 // addresses of one, share one waiting room and one set of matches.
-//
-// The adapter is the one on Redis's sharded publish/subscribe (Redis 7), with a channel of its own
-// for every room a server holds, socket ids included: a message to one player reaches only the
-// server that holds it, and the waiting room's broadcasts only the servers with someone in it. On
-// one channel for everything, every server would read and decode every message of every match.
 
 import os from 'node:os';
 import { createClient } from 'redis';
-import { createShardedAdapter } from '@socket.io/redis-adapter';
+import { createAdapter } from '@socket.io/redis-adapter';
 import { Server } from 'socket.io';
 import { createContext, makeLogger } from './context.js';
 import { RedisState } from './redisState.js';
@@ -78,7 +73,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
       const pub = await connectRedis(main.duplicate(), logger);
       const sub = await connectRedis(main.duplicate(), logger);
       clients.push(pub, sub);
-      io.adapter(createShardedAdapter(pub, sub, { channelPrefix: `${keyPrefix}socket.io`, subscriptionMode: 'dynamic-private' }));
+      io.adapter(createAdapter(pub, sub, { key: `${keyPrefix}socket.io` }));
       io.on('connection', (socket) => onConnection(ctx, socket));
       ctx.ios.push(io);
     }
