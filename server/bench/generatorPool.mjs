@@ -82,6 +82,13 @@ export class GeneratorPool {
     );
   }
 
+  // Disconnects `count` clients, an equal share from every generator.
+  shed(count) {
+    return Promise.all(
+      this.generators.map((g, k) => g.ask({ type: 'shed', count: Math.floor(count / this.size) + (k < count % this.size ? 1 : 0) }, 'shed')),
+    );
+  }
+
   async close() {
     await Promise.all(
       this.generators.map(

@@ -6,7 +6,8 @@
 // chat line can carry its send time to recipients held by another generator.
 //
 // Messages from the parent:
-//   { type: 'connect', urls, members: [{ nickname, memberId }], localAddress }  → { type: 'connected' }
+//   { type: 'connect', urls, members: [{ nickname, memberId }], localAddress }
+//                               → { type: 'connected', retried, firstFailure }
 //   { type: 'enterLobby' }      every client enters the waiting room → { type: 'entered' }
 //   { type: 'chat', periodMs, roomSize }  every client sends a chat line each period, at its own
 //                               phase, to a room of roomSize; { type: 'chatStop' } → { type: 'stopped' }
@@ -15,6 +16,8 @@
 //   { type: 'windowStart', at } / { type: 'windowEnd', at }  the measured interval, on the shared
 //                               clock → { type: 'marked' }
 //   { type: 'report' }          → { type: 'report', ... } for the last window
+//   { type: 'status' }          → { type: 'status', clients, inMatch } now
+//   { type: 'shed', count }     disconnects its last `count` clients → { type: 'shed' }
 //   { type: 'close' }           disconnects everybody and exits
 import { performance } from 'node:perf_hooks';
 import { io as connect } from 'socket.io-client';
@@ -114,6 +117,9 @@ class Client {
       case 'gM':
         recordLatency(sentTimeIn(payload));
         break;
+      case 'gL':
+        this.playerLeft(payload?.n);
+        break;
       case 'gE':
         this.matchOver();
         break;
@@ -140,6 +146,15 @@ class Client {
     } else {
       this.timer = setTimeout(() => this.sendWrongWord(), pauseMs + between(...WRONG_TRY_MS));
     }
+  }
+
+  // A player gone from the match (the search sheds clients when it steps down): the others go on
+  // without it, and whoever finds the answer now takes their turn at once.
+  playerLeft(nickname) {
+    const match = this.match;
+    if (!match || !match.players.includes(nickname)) return;
+    match.players = match.players.filter((n) => n !== nickname);
+    if (match.players.length > 0) this.question(0);
   }
 
   sendAnswer() {
@@ -220,11 +235,25 @@ function sentTimeIn(line) {
   return Number.isFinite(value) ? value : -1;
 }
 
+// The client's own time-out covers the websocket's opening, not the socket.io handshake after it:
+// a connection that has not connected by CONNECT_LIMIT_MS fails, saying how far it got.
+const CONNECT_LIMIT_MS = 30000;
 function connectOne(url, member, localAddress) {
-  const socket = connect(url, { transports: ['websocket'], forceNew: true, reconnection: false, timeout: 60000, localAddress });
+  const socket = connect(url, { transports: ['websocket'], forceNew: true, reconnection: false, timeout: CONNECT_LIMIT_MS, localAddress });
   return new Promise((resolve, reject) => {
-    socket.once('connect', () => resolve(new Client(member, socket)));
-    socket.once('connect_error', (error) => reject(new Error(`connect to ${url}: ${error.message}`)));
+    const timer = setTimeout(() => {
+      const engine = socket.io.engine;
+      socket.disconnect();
+      reject(new Error(`connect to ${url}: not connected after ${CONNECT_LIMIT_MS / 1000} s (websocket ${engine?.readyState ?? 'none'})`));
+    }, CONNECT_LIMIT_MS + 5000);
+    socket.once('connect', () => {
+      clearTimeout(timer);
+      resolve(new Client(member, socket));
+    });
+    socket.once('connect_error', (error) => {
+      clearTimeout(timer);
+      reject(new Error(`connect to ${url}: ${error.message}`));
+    });
   });
 }
 
@@ -258,12 +287,23 @@ function report() {
 }
 
 const handlers = {
+  // A connection that fails is tried once more; the reply says how many were, and why the first
+  // of them failed, for the parent to show.
   async connect({ urls, members, localAddress }) {
     let k = 0;
+    let retried = 0;
+    let firstFailure = null;
     await inBatches(members, CONNECTS_AT_ONCE, async (member) => {
-      clients.push(await connectOne(urls[k++ % urls.length], member, localAddress));
+      const url = urls[k++ % urls.length];
+      try {
+        clients.push(await connectOne(url, member, localAddress));
+      } catch (error) {
+        retried += 1;
+        firstFailure ??= error.message;
+        clients.push(await connectOne(url, member, localAddress));
+      }
     });
-    return { type: 'connected' };
+    return { type: 'connected', retried, firstFailure };
   },
   async enterLobby() {
     await inBatches(
@@ -321,6 +361,13 @@ const handlers = {
     return { type: 'marked' };
   },
   report,
+  status() {
+    return { type: 'status', clients: clients.length, inMatch: clients.filter((c) => c.match !== null).length };
+  },
+  shed({ count }) {
+    for (const c of clients.splice(Math.max(0, clients.length - count))) c.close();
+    return { type: 'shed' };
+  },
   close() {
     for (const c of clients) c.close();
     setTimeout(() => process.exit(0), 100);

@@ -8,6 +8,7 @@
 // and the server's CPU time per delivered event (entries and chat in the waiting room, the race).
 // Every figure is printed with its aim beside it.
 //   node bench/realtimeLoad.mjs [--generators N] [--window S] [--only one|four] [--search lobby|race]
+//                               [--lobby-steps N,N...] [--race-steps N,N...] [--cpu-prof DIR]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -23,14 +24,27 @@ const LOBBY_STEPS = [500, 1000, 1250, 1500, 1750, 2000, 2500, 3000];
 const RACE_STEPS = [5000, 10000, 15000, 20000, 30000, 40000, 50000];
 // Four processes are stepped through multiples of what one process reached, around the aims of
 // their ratios (1.8 for the waiting room, 3.5 for races).
-const FOUR_LOBBY_FACTORS = [1, 1.5, 1.8, 2, 2.5];
-const FOUR_RACE_FACTORS = [1, 2, 3, 3.5, 4];
+const FOUR_LOBBY_FACTORS = [1, 1.5, 2, 2.5];
+const FOUR_RACE_FACTORS = [1, 2, 3, 4];
 // A step leaves a moment for the load to settle before it is measured, and one for the last
 // deliveries of the window to arrive after it.
 const SETTLE_MS = 1000;
 const RACE_SETTLE_MS = 4000; // the match-found countdown, then the first answers
 const DRAIN_MS = 1500;
-const RUN_LIMIT_MS = 9 * 60 * 1000;
+// A race step is measured once this share of its players is in a match, or after this long.
+const IN_MATCH_SETTLED = 0.95;
+const RACE_SETTLE_LIMIT_MS = 30000;
+// After a step over the limit, a race steps down only once the server has had time to catch up
+// with what it had queued and the matches its departed players broke have ended or gone on.
+const RACE_RECOVER_MS = 15000;
+// A step whose busiest load generator was busier than this measured the generators.
+const BUSY_LIMIT = 0.7;
+const BISECTIONS = 2;
+// What one load generator receives in a second and stays well under BUSY_LIMIT, and what a racing
+// player receives (a wrong word or a won question every few seconds, heard by four).
+const DELIVERIES_PER_GENERATOR = 30000;
+const RACE_DELIVERIES_PER_PLAYER = 1;
+const RUN_LIMIT_MS = 15 * 60 * 1000;
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -40,6 +54,12 @@ const GENERATORS = Number(option('--generators', 4));
 const WINDOW_MS = Number(option('--window', 6)) * 1000;
 const ONLY = option('--only', 'both');
 const SEARCH = option('--search', 'both'); // lobby, race or both
+// Steps of one's own instead of the searches' (comma-separated), to compare two builds.
+const stepsOption = (name) => option(name, null)?.split(',').map(Number);
+// Every process of the stack writes a CPU profile into this directory when it stops.
+const CPU_PROFILE_DIR = option('--cpu-prof', null);
+const LOBBY_STEPS_ASKED = stepsOption('--lobby-steps');
+const RACE_STEPS_ASKED = stepsOption('--race-steps');
 
 const nowMicros = () => Number(process.hrtime.bigint() / 1000n);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -53,9 +73,19 @@ function openFileLimit() {
 const PER_PROCESS_CLIENTS = Math.floor((openFileLimit() - 300) / 100) * 100;
 const PER_GENERATOR_CLIENTS = Math.floor(PER_PROCESS_CLIENTS * 0.75);
 
-// Enough generators for the largest step, and never fewer than asked for.
-const poolSizeFor = (steps) => Math.max(GENERATORS, Math.ceil(Math.max(...steps) / PER_GENERATOR_CLIENTS));
-const poolFor = (steps) => new GeneratorPool(poolSizeFor(steps));
+// Generators for the largest step: enough for its connections and for what its clients receive
+// (in the waiting room that grows with the square of its clients), and never fewer than asked for;
+// but no more than the cores the server leaves free. → { count, wanted }
+const CORES = os.availableParallelism?.() ?? os.cpus().length;
+function generatorsFor(kind, steps, workers) {
+  const largest = Math.max(...steps);
+  const received = kind === 'lobby' ? (largest * largest) / (CHAT_PERIOD_MS / 1000) : largest * RACE_DELIVERIES_PER_PLAYER;
+  const byFiles = Math.ceil(largest / PER_GENERATOR_CLIENTS);
+  const wanted = Math.max(GENERATORS, byFiles, Math.ceil(received / DELIVERIES_PER_GENERATOR));
+  // The server's processes, and with several its primary and Redis, need cores of their own.
+  const spare = Math.max(2, CORES - workers - (workers > 1 ? 2 : 0));
+  return { count: Math.max(GENERATORS, byFiles, Math.min(wanted, spare)), wanted };
+}
 
 function answerTable() {
   const file = new URL('../data/catalogue.json', import.meta.url);
@@ -104,88 +134,157 @@ async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = 
   };
 }
 
-// Steps up the waiting room until a step's p99 is over the limit. → the last passing count
-async function searchWaitingRoom(server, steps) {
-  const pool = poolFor(steps);
+// The searches. Each steps its load up until a step's p99 passes the limit, then halves the gap
+// between the last step that passed and the first that failed a few times, so that the count is
+// not one of the coarse steps. A step whose busiest load generator is over BUSY_LIMIT measured the
+// generators, not the server: the search stops there and says so, whether the step passed or not.
+async function search(steps, unit, runStep) {
   let passed = 0;
-  let connected = 0;
   let best = null;
+  let failed = null;
+  let generatorBound = null;
+  const attempt = async (count) => {
+    const step = await runStep(count);
+    if (step === null) return false;
+    if (step.fellBehind) {
+      failed = count;
+      return false;
+    }
+    if (step.generatorBusy > BUSY_LIMIT) {
+      generatorBound = count;
+      return false;
+    }
+    if (!step.ok) {
+      failed = count;
+      return false;
+    }
+    passed = count;
+    best = step.figures;
+    return true;
+  };
+  for (const count of steps) {
+    if (!(await attempt(count))) break;
+  }
+  for (let k = 0; k < BISECTIONS && failed !== null && generatorBound === null && passed > 0; k++) {
+    const middle = roundTo((passed + failed) / 2, unit);
+    if (middle <= passed || middle >= failed) break;
+    await attempt(middle);
+  }
+  return { count: passed, best, generatorBound, capped: passed === steps.at(-1) };
+}
+
+// Brings the pool to `count` clients: new members connected, or the last ones disconnected.
+function clientsOf(server, pool, members) {
+  let connected = 0;
+  let nextMember = 0;
+  return async (count) => {
+    if (count > connected) {
+      const replies = await pool.connect(server.urls, membersFrom(nextMember, count - connected));
+      const retried = replies.reduce((sum, r) => sum + r.retried, 0);
+      if (retried > 0) {
+        const why = replies.find((r) => r.firstFailure)?.firstFailure;
+        console.log(`    ${count}: ${retried} connections took a second attempt (the first failure: ${why})`);
+      }
+      nextMember += count - connected;
+    } else if (count < connected) {
+      await pool.shed(connected - count);
+    }
+    const added = count > connected;
+    connected = count;
+    if (nextMember > members) throw new Error(`more members needed than the ${members} seeded`);
+    return added;
+  };
+}
+
+const verdict = (step) =>
+  step.generatorBusy > BUSY_LIMIT ? '   generator-bound (not the server\'s limit)' : step.ok ? '' : '   over the limit';
+
+async function searchWaitingRoom(server, steps, generators, members) {
+  const pool = new GeneratorPool(generators);
+  const moveTo = clientsOf(server, pool, members);
+  let lastEntries = null;
   console.log('  waiting room: a chat line every 10 s from every client, heard by all');
   console.log('    clients  p99_ms  missing  server_cores  entry_us/delivery  chat_us/delivery  generator_busy');
   try {
-    for (const step of steps) {
+    return await search(steps, 50, async (count) => {
       let entries;
       let chat;
       try {
-        await pool.connect(server.urls, membersFrom(connected, step - connected));
-        connected = step;
         await pool.all({ type: 'chatStop' }, 'stopped');
+        const added = await moveTo(count);
         await sleep(DRAIN_MS);
         // Each entry is announced to everybody already in the room: the storm of a whole step.
-        entries = await measure(server, pool, 0, {
-          drainMs: 0,
-          during: () => pool.all({ type: 'enterLobby' }, 'entered'),
-        });
-        await pool.all({ type: 'chat', periodMs: CHAT_PERIOD_MS, roomSize: step });
+        entries = added
+          ? await measure(server, pool, 0, { drainMs: 0, during: () => pool.all({ type: 'enterLobby' }, 'entered') })
+          : null;
+        await pool.all({ type: 'chat', periodMs: CHAT_PERIOD_MS, roomSize: count });
         await sleep(SETTLE_MS);
         chat = await measure(server, pool, WINDOW_MS);
       } catch (error) {
-        console.log(`    ${step}: failed: ${error.message}`);
-        break;
+        console.log(`    ${count}: failed: ${error.message}`);
+        return null;
       }
-      const ok = chat.latency.p99 < P99_LIMIT_MS;
+      lastEntries = entries ?? lastEntries;
+      const step = { ok: chat.latency.p99 < P99_LIMIT_MS, generatorBusy: chat.generatorBusy, figures: { entries: lastEntries, chat } };
       console.log(
-        `    ${String(step).padEnd(7)}  ${fixed(chat.latency.p99, 1).padEnd(6)}  ${String(chat.latency.missing).padEnd(7)}  ` +
-          `${fixed(chat.cpuShare).padEnd(12)}  ${fixed(entries.usPerDelivery).padEnd(17)}  ` +
-          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${chat.redisNote}${ok ? '' : '   over the limit'}`,
+        `    ${String(count).padEnd(7)}  ${fixed(chat.latency.p99, 1).padEnd(6)}  ${String(chat.latency.missing).padEnd(7)}  ` +
+          `${fixed(chat.cpuShare).padEnd(12)}  ${(entries ? fixed(entries.usPerDelivery) : '-').padEnd(17)}  ` +
+          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${chat.redisNote}${verdict(step)}`,
       );
-      if (!ok) break;
-      passed = step;
-      best = { entries, chat };
-    }
+      return step;
+    });
   } finally {
     await pool.close();
   }
-  return { clients: passed, best, capped: passed === steps.at(-1) };
 }
 
-// Steps up the number of racing players until a step's p99 is over the limit.
-async function searchRace(server, steps) {
-  const pool = poolFor(steps);
+// Waits until nearly every player is in a match (players between two matches are not), or gives
+// up after a while: a server that cannot form matches as fast as they are asked for shows it as
+// players missing from the window.
+async function settleRace(pool, count) {
+  const started = performance.now();
+  await sleep(RACE_SETTLE_MS);
+  while (performance.now() - started < RACE_SETTLE_LIMIT_MS) {
+    const status = await pool.all({ type: 'status' }, 'status');
+    if (status.reduce((sum, s) => sum + s.inMatch, 0) >= count * IN_MATCH_SETTLED) return;
+    await sleep(1000);
+  }
+}
+
+async function searchRace(server, steps, generators, members) {
+  const pool = new GeneratorPool(generators);
+  const moveTo = clientsOf(server, pool, members);
   const answers = answerTable();
-  let passed = 0;
-  let connected = 0;
-  let best = null;
   console.log('  race: four-player matches, every player answering or trying a word each question');
   console.log('    players  in_match  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
   try {
-    for (const step of steps) {
+    return await search(steps, 100, async (count) => {
       let race;
       try {
-        await pool.connect(server.urls, membersFrom(connected, step - connected));
-        connected = step;
+        const added = await moveTo(count);
+        if (!added) await sleep(RACE_RECOVER_MS);
         await pool.all({ type: 'race', answerTable: answers }, 'queued');
-        await sleep(RACE_SETTLE_MS);
+        await settleRace(pool, count);
         race = await measure(server, pool, WINDOW_MS);
       } catch (error) {
-        console.log(`    ${step}: failed: ${error.message}`);
-        break;
+        // Entries and matches the server could not keep up with are its limit; anything else ends
+        // the search.
+        const fellBehind = /did not answer/.test(error.message);
+        console.log(`    ${count}: failed: ${error.message}${fellBehind ? '   over the limit' : ''}`);
+        return fellBehind ? { fellBehind } : null;
       }
-      const ok = race.latency.p99 < P99_LIMIT_MS;
+      const step = { ok: race.latency.p99 < P99_LIMIT_MS, generatorBusy: race.generatorBusy, figures: race };
       console.log(
-        `    ${String(step).padEnd(7)}  ${String(race.inMatch).padEnd(8)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
+        `    ${String(count).padEnd(7)}  ${String(race.inMatch).padEnd(8)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
           `${fixed(race.cpuShare).padEnd(12)}  ${fixed(race.usPerDelivery).padEnd(11)}  ` +
           `${String(Math.round(race.deliveries / (WINDOW_MS / 1000))).padEnd(12)}  ${fixed(race.generatorBusy)}` +
-          `${race.redisNote}${ok ? '' : '   over the limit'}`,
+          `${race.redisNote}${verdict(step)}`,
       );
-      if (!ok) break;
-      passed = step;
-      best = race;
-    }
+      return step;
+    });
   } finally {
     await pool.close();
   }
-  return { players: passed, best, capped: passed === steps.at(-1) };
 }
 
 function freshDataDir(count) {
@@ -201,10 +300,13 @@ const roundTo = (value, unit) => Math.max(unit, Math.round(value / unit) * unit)
 
 // → { lobby, race, raceCappedByFiles }: the steps of both searches
 function stepsFor(workers, one) {
-  if (workers > 1 && one?.lobby.clients > 0 && one?.race.players > 0) {
+  if (LOBBY_STEPS_ASKED || RACE_STEPS_ASKED) {
+    return { lobby: LOBBY_STEPS_ASKED ?? LOBBY_STEPS, race: RACE_STEPS_ASKED ?? RACE_STEPS, raceCappedByFiles: false };
+  }
+  if (workers > 1 && one?.lobby.count > 0 && one?.race.count > 0) {
     return {
-      lobby: FOUR_LOBBY_FACTORS.map((f) => roundTo(one.lobby.clients * f, 50)),
-      race: FOUR_RACE_FACTORS.map((f) => roundTo(one.race.players * f, 100)),
+      lobby: FOUR_LOBBY_FACTORS.map((f) => roundTo(one.lobby.count * f, 50)),
+      race: FOUR_RACE_FACTORS.map((f) => roundTo(one.race.count * f, 100)),
       raceCappedByFiles: false,
     };
   }
@@ -222,7 +324,10 @@ function stepsFor(workers, one) {
 // One configuration: a fresh stack for each search, so that one's clients do not load the other.
 async function runConfiguration(label, { workers, one = null }) {
   const steps = stepsFor(workers, one);
-  const dataDir = freshDataDir(Math.max(...steps.race, ...steps.lobby));
+  // A search that steps down disconnects clients and brings fresh members when it steps up again.
+  const members = 2 * Math.max(...steps.race, ...steps.lobby);
+  const dataDir = freshDataDir(members);
+  const generators = { lobby: generatorsFor('lobby', steps.lobby, workers), race: generatorsFor('race', steps.race, workers) };
   let redis = null;
   if (workers > 1) {
     try {
@@ -235,7 +340,7 @@ async function runConfiguration(label, { workers, one = null }) {
   }
   try {
     const start = async () => {
-      const started = await startServer({ dataDir, workers, redisUrl: redis?.url });
+      const started = await startServer({ dataDir, workers, redisUrl: redis?.url, cpuProfileDir: CPU_PROFILE_DIR });
       if (redis && !started.unavailable) started.redisCpuMicros = () => treeCpuMicros(redis.pid);
       return started;
     };
@@ -245,23 +350,33 @@ async function runConfiguration(label, { workers, one = null }) {
       return null;
     }
     console.log(
-      `${label} (clients on ${poolSizeFor(steps.lobby)} load generator processes in the waiting room, ` +
-        `${poolSizeFor(steps.race)} in races; windows of ${WINDOW_MS / 1000} s)`,
+      `${label} (clients on ${generators.lobby.count} load generator processes in the waiting room, ` +
+        `${generators.race.count} in races; windows of ${WINDOW_MS / 1000} s; ${CORES} cores)`,
     );
+    for (const [kind, { count, wanted }] of Object.entries(generators)) {
+      if (wanted > count) {
+        console.log(
+          `  the ${kind === 'lobby' ? 'waiting room' : 'race'}'s largest step wants ${wanted} load generators, this machine leaves cores for ${count}: ` +
+            'its larger steps may be generator-bound',
+        );
+      }
+    }
     console.log('  missing: deliveries owed but not seen (counted as too late); server_cores: its CPU seconds a second;');
-    console.log('  generator_busy: the busiest generator\'s event-loop utilisation (near 1, the generators would be the limit)');
-    let lobby = { clients: 0, best: null, capped: false };
+      console.log(
+      `  generator_busy: the busiest generator's event-loop utilisation; over ${BUSY_LIMIT} the step measured the generators and the search stops`,
+    );
+    let lobby = { count: 0, best: null, capped: false, generatorBound: null };
     if (SEARCH !== 'race') {
       try {
-        lobby = await searchWaitingRoom(server, steps.lobby);
+        lobby = await searchWaitingRoom(server, steps.lobby, generators.lobby.count, members);
       } finally {
         await server.stop();
       }
       server = await start();
     }
-    let race = { players: 0, best: null, capped: false };
+    let race = { count: 0, best: null, capped: false, generatorBound: null };
     try {
-      if (SEARCH !== 'lobby') race = await searchRace(server, steps.race);
+      if (SEARCH !== 'lobby') race = await searchRace(server, steps.race, generators.race.count, members);
     } finally {
       await server.stop();
     }
@@ -273,22 +388,26 @@ async function runConfiguration(label, { workers, one = null }) {
   }
 }
 
+const boundNote = (result) =>
+  result.generatorBound ? ` (the search stopped at ${result.generatorBound}: generator-bound, so at least this many)` : '';
+
 function printSummary(label, result) {
   const { lobby, race } = result;
-  const lobbyNote = lobby.capped ? ` (the search stops at ${lobby.clients})` : '';
+  const lobbyNote = lobby.capped ? ` (the search stops at ${lobby.count})` : boundNote(lobby);
   const raceNote = race.capped
     ? ` (the search stops there: ${race.cappedByFiles ? `the open-file limit of one process, ${openFileLimit()}` : 'its last step'})`
-    : '';
+    : boundNote(race);
   console.log(`  ${label}:`);
-  console.log(`    waiting_room_clients_p99_under_100ms=${lobby.clients}${lobbyNote}   aim: >= 1500`);
+  console.log(`    waiting_room_clients_p99_under_100ms=${lobby.count}${lobbyNote}   aim: >= 1500`);
   if (lobby.best) {
-    console.log(`    entry_server_us_per_delivery=${fixed(lobby.best.entries.usPerDelivery)} (entries up to ${lobby.clients})   aim: <= 3`);
-    console.log(`    chat_server_us_per_delivery=${fixed(lobby.best.chat.usPerDelivery)} (${lobby.clients} clients)   aim: <= 3`);
+    const entries = lobby.best.entries;
+    if (entries) console.log(`    entry_server_us_per_delivery=${fixed(entries.usPerDelivery)} (entries up to ${lobby.count})   aim: <= 3`);
+    console.log(`    chat_server_us_per_delivery=${fixed(lobby.best.chat.usPerDelivery)} (${lobby.count} clients)   aim: <= 3`);
   }
-  console.log(`    racing_players_p99_under_100ms=${race.players}${raceNote}   aim: >= 20000`);
+  console.log(`    racing_players_p99_under_100ms=${race.count}${raceNote}   aim: >= 20000`);
   if (race.best) {
     console.log(
-      `    race_server_us_per_delivery=${fixed(race.best.usPerDelivery)} (${race.players} players; the words that cause them included)   aim: <= 3`,
+      `    race_server_us_per_delivery=${fixed(race.best.usPerDelivery)} (${race.count} players; the words that cause them included)   aim: <= 3`,
     );
   }
 }
@@ -307,9 +426,17 @@ if (one) printSummary('one process', one);
 if (four) printSummary('four processes', four);
 if (one && four) {
   const ratio = (a, b) => (b > 0 ? fixed(a / b) : 'n/a');
+  // A search stopped by its generators gives a lower bound; one stopped by the server, the figure.
+  const ratioNote = (mine, theirs) =>
+    [
+      mine.generatorBound ? ' (four processes generator-bound: at least this)' : '',
+      theirs.generatorBound ? ' (one process generator-bound: at most this)' : '',
+    ].join('');
   const capNote = one.race.cappedByFiles ? ' (one process stopped at its open-file limit, not at its p99)' : '';
-  console.log(`  four_vs_one_racing_players=${ratio(four.race.players, one.race.players)}${capNote}   aim: >= 3.5`);
-  console.log(`  four_vs_one_waiting_room=${ratio(four.lobby.clients, one.lobby.clients)}   aim: >= 1.8`);
+  console.log(
+    `  four_vs_one_racing_players=${ratio(four.race.count, one.race.count)}${capNote}${ratioNote(four.race, one.race)}   aim: >= 3.5`,
+  );
+  console.log(`  four_vs_one_waiting_room=${ratio(four.lobby.count, one.lobby.count)}${ratioNote(four.lobby, one.lobby)}   aim: >= 1.8`);
 } else if (one && ONLY !== 'one') {
   console.log('  four processes: not available (this server has no --realtime-workers)');
 }

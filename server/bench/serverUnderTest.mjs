@@ -116,8 +116,11 @@ export async function startRedis() {
 
 // The stack, one realtime process or several on a Redis. → { pid, urls, cpuMicros(), stop() }, or
 // { unavailable: reason } when this server does not take the options asked for.
-export async function startServer({ dataDir, workers = 1, redisUrl = null }) {
-  const args = [ENTRY, '--http-port', '0', '--realtime-a-port', '0', '--realtime-b-port', '0'];
+// With cpuProfileDir, every process of the stack (its workers inherit the option) writes a CPU
+// profile there when it stops.
+export async function startServer({ dataDir, workers = 1, redisUrl = null, cpuProfileDir = null }) {
+  const profiling = cpuProfileDir ? ['--cpu-prof', '--cpu-prof-dir', cpuProfileDir] : [];
+  const args = [...profiling, ENTRY, '--http-port', '0', '--realtime-a-port', '0', '--realtime-b-port', '0'];
   args.push('--data-dir', dataDir, '--stop-on-stdin-close');
   if (workers > 1) args.push('--realtime-workers', String(workers), '--redis-url', redisUrl);
   const child = spawn(process.execPath, args, { stdio: ['pipe', 'pipe', 'pipe'] });

@@ -63,10 +63,10 @@ function countWrites(tcp) {
   return counted;
 }
 
-async function batchedServer(t, onConnection) {
+async function batchedServer(t, onConnection, options = {}) {
   const httpServer = http.createServer();
   const io = new Server(httpServer, { serveClient: false });
-  batchWritesPerTurn(io.engine);
+  batchWritesPerTurn(io.engine, options);
   io.on('connection', onConnection);
   await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
   t.after(() => {
@@ -111,6 +111,28 @@ test('messages sent to one socket in one turn leave in a write or two, not one e
   // The first message goes out at the end of the turn; the rest, queued by engine.io while that
   // write was under way, follow together at the end of the next.
   assert.ok(writes.calls <= 3, `${writes.calls} writes for ${count} messages`);
+});
+
+test('with a spacing, messages to one socket in turns of their own, close together, share writes', async (t) => {
+  // As a waiting room's lines arrive from other processes: one per turn of the event loop.
+  const count = 40;
+  let writes = null;
+  const client = await batchedServer(t, (socket) => {
+    socket.on('go', () => {
+      writes = countWrites(socket.conn.transport.socket._socket);
+      let k = 0;
+      const next = () => {
+        socket.emit('n', k++);
+        if (k < count) setImmediate(next);
+      };
+      next();
+    });
+  }, { spacingMs: 16 });
+  const all = receiveNumbers(client, count);
+  client.emit('go');
+
+  assert.deepEqual(await all, upTo(count));
+  assert.ok(writes.calls <= count / 4, `${writes.calls} writes for ${count} messages in ${count} turns`);
 });
 
 test('what is sent in the turn that closes a connection arrives before the close', async (t) => {

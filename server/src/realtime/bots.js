@@ -100,11 +100,11 @@ async function attempt(ctx, id, bot, stage) {
   if (!match || match.stage !== stage || !match.players.some((p) => p.n === bot)) return;
   const question = match.questions[stage - 1];
   if (ctx.random() < ctx.settings.bots.accuracy) {
-    const next = await judgeWord(ctx, id, bot, { claimed: true, stage, word: question.answer });
-    if (next) onQuestionWon(ctx, id, next, bot);
+    const next = await judgeWord(ctx, match, bot, { claimed: true, stage, word: question.answer });
+    if (next) onQuestionWon(ctx, match, next, bot);
     return;
   }
-  await judgeWord(ctx, id, bot, { claimed: false, stage, word: wrongWord(ctx, question) });
+  await judgeWord(ctx, match, bot, { claimed: false, stage, word: wrongWord(ctx, question) });
   later(ctx, id, answerDelay(ctx), () => attempt(ctx, id, bot, stage), { isTry: true });
 }
 
@@ -123,10 +123,18 @@ export function startBots(ctx, match, { starting }) {
   planTries(ctx, match, starting ? clientCountdownSeconds : 0);
 }
 
-// Somebody won a question. The owner's bots drop their tries and go for the next one, which
-// appears after the reveal; the other processes are told, as only the owner runs the bots.
-export function onQuestionWon(ctx, id, next, winner, { fromPeer = false } = {}) {
-  if (ctx.shared && !fromPeer) ctx.io.serverSideEmit('questionWon', String(id), next, winner);
+// Somebody won a question of `match` (as the judging read it). The owner's bots drop their tries
+// and go for the next one, which appears after the reveal; when the owner is another process it
+// is told, as only the owner runs the bots. A match without bots has nothing to do.
+export function onQuestionWon(ctx, match, next, winner) {
+  if (botsOf(match).length === 0) return;
+  // The owner as read may have just changed hands: the bots' timers here are seen to either way.
+  if (ctx.shared && match.owner !== ctx.proc) ctx.io.serverSideEmit('questionWon', match.id, next, winner);
+  onQuestionWonHere(ctx, match.id, next, winner);
+}
+
+// The same, told by the process where the question was won.
+export function onQuestionWonHere(ctx, id, next, winner) {
   const timers = ctx.botTimers.get(String(id));
   if (!timers) return;
   cancelTries(ctx, timers);

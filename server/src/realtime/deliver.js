@@ -24,8 +24,18 @@ export async function sendToNickname(ctx, nickname, event, payload) {
 export function sendToMatch(ctx, players, event, payload, except = null) {
   const sids = players.filter((p) => p.b !== 1 && p.n !== except).map((p) => p.sid);
   if (sids.length === 0) return;
-  if (ctx.shared) ctx.io.to(sids).emit(event, payload);
-  else for (const sid of sids) sendTo(ctx, sid, event, payload);
+  // Players on this process are written to here; only the others go through the adapter, in one
+  // message that every other server reads.
+  const remote = [];
+  for (const sid of sids) {
+    const socket = ctx.sockets.get(sid);
+    if (socket) {
+      if (socket.connected) socket.emit(event, payload);
+    } else if (ctx.shared) {
+      remote.push(sid);
+    }
+  }
+  if (remote.length > 0) ctx.io.to(remote).emit(event, payload);
 }
 
 export function sendToLobby(ctx, event, payload) {

@@ -91,8 +91,8 @@ export async function leaveMatchById(ctx, id, nickname) {
 }
 
 export async function word(ctx, player, arg) {
-  const id = await ctx.state.playerMatch(player.nickname, player.sid);
-  if (!id) return;
+  const match = await ctx.state.matchOfPlayer(player.nickname, player.sid);
+  if (!match) return;
   const payload = parseObject(arg);
   const text = chatText(payload?.m, ctx.settings.chatMaxLength);
   if (text === null) return;
@@ -104,10 +104,10 @@ export async function word(ctx, player, arg) {
       sendTo(ctx, player.sid, 'aERR', {});
       return;
     }
-    const next = await judgeWord(ctx, id, player.nickname, { claimed: true, stage, word: text });
-    if (next) onQuestionWon(ctx, id, next, player.nickname);
+    const next = await judgeWord(ctx, match, player.nickname, { claimed: true, stage, word: text });
+    if (next) onQuestionWon(ctx, match, next, player.nickname);
   } else if (payload.a === 0) {
-    await judgeWord(ctx, id, player.nickname, { claimed: false, stage: null, word: text });
+    await judgeWord(ctx, match, player.nickname, { claimed: false, stage: null, word: text });
   }
 }
 

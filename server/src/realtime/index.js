@@ -16,10 +16,11 @@ const PROC = 'this process';
 export function attachRealtime({ servers, services, settings, log }) {
   const state = new MemoryState({ now: () => performance.now() / 1000 });
   const ctx = createContext({ services, settings, log, state, proc: PROC });
+  const batches = [];
   ctx.ios = servers.map((httpServer) => {
     answerOtherPaths(httpServer);
     const io = new Server(httpServer, { serveClient: false });
-    batchWritesPerTurn(io.engine);
+    batches.push(batchWritesPerTurn(io.engine));
     io.on('connection', (socket) => onConnection(ctx, socket));
     return io;
   });
@@ -29,10 +30,10 @@ export function attachRealtime({ servers, services, settings, log }) {
       if (ctx.closed) return;
       ctx.closed = true;
       ctx.timers.clear();
-      for (const io of ctx.ios) {
-        io.disconnectSockets(true);
-        io.engine.close();
-      }
+      for (const io of ctx.ios) io.disconnectSockets(true);
+      // The goodbyes leave before the connections close.
+      await Promise.all(batches.map((b) => b.drain()));
+      for (const io of ctx.ios) io.engine.close();
     },
   };
 }

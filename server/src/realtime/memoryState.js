@@ -203,6 +203,11 @@ export class MemoryState {
     return { id: String(id), players: structuredClone(m.players), stage: m.stage, questions: m.questions, owner: m.owner };
   }
 
+  async matchOfPlayer(nickname, sid) {
+    const id = await this.playerMatch(nickname, sid);
+    return id ? this.match(id) : null;
+  }
+
   async leaveMatch(id, nickname) {
     const m = this.#matches.get(String(id));
     const at = m ? m.players.findIndex((p) => p.n === nickname) : -1;

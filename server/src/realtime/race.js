@@ -15,11 +15,12 @@ function addScore(ctx, entry) {
   }
 }
 
-// → the question that follows when this word won the current one, else 0.
-export async function judgeWord(ctx, id, name, { claimed, stage, word }) {
-  const match = await ctx.state.match(id);
+// `match` as the sender's process has just read it. → the question that follows when this word
+// won the current one, else 0.
+export async function judgeWord(ctx, match, name, { claimed, stage, word }) {
   const sender = match?.players.find((p) => p.n === name);
   if (!sender) return 0;
+  const id = match.id;
   const question = (s) => match.questions[s - 1] ?? null;
   let current = match.stage;
   if (claimed && current <= QUESTIONS_PER_MATCH && stage === current && word === question(stage).answer) {

@@ -18,6 +18,11 @@ import { SCRIPTS } from './scripts.js';
 const sha1 = (text) => crypto.createHash('sha1').update(text).digest('hex');
 const SHAS = Object.fromEntries(Object.entries(SCRIPTS).map(([name, text]) => [name, sha1(text)]));
 
+// A match's questions never change once it is formed, and match ids are never used twice, so each
+// process keeps the ones it has read: a word then reads only the players and the stage. Only the
+// most recent matches are kept.
+const CACHED_QUESTIONS = 20000;
+
 function parsePlayers(raw) {
   const list = JSON.parse(raw);
   return Array.isArray(list) ? list : [];
@@ -27,6 +32,12 @@ export class RedisState {
   constructor(client, { prefix = 'brightleaf:' } = {}) {
     this.client = client;
     this.prefix = prefix;
+    this.questionsOf = new Map(); // match id -> its questions, oldest first
+  }
+
+  #rememberQuestions(id, questions) {
+    this.questionsOf.set(id, questions);
+    if (this.questionsOf.size > CACHED_QUESTIONS) this.questionsOf.delete(this.questionsOf.keys().next().value);
   }
 
   key(name) {
@@ -183,6 +194,7 @@ export class RedisState {
   }
 
   async createMatch({ id, players, questions, friendly, owner }) {
+    this.#rememberQuestions(String(id), questions);
     await this.client
       .multi()
       .hSet(this.key(`match:${id}`), {
@@ -210,14 +222,29 @@ export class RedisState {
 
   // → { players, stage, questions, owner } or null.
   async match(id) {
-    const [players, stage, questions, owner] = await this.client.hmGet(this.key(`match:${id}`), [
-      'players',
-      'stage',
-      'questions',
-      'owner',
-    ]);
+    const key = this.key(`match:${id}`);
+    const cached = this.questionsOf.get(String(id));
+    if (cached) {
+      const [players, stage, owner] = await this.client.hmGet(key, ['players', 'stage', 'owner']);
+      if (!players) return null;
+      return { id: String(id), players: parsePlayers(players), stage: Number(stage), questions: cached, owner };
+    }
+    const [players, stage, questions, owner] = await this.client.hmGet(key, ['players', 'stage', 'questions', 'owner']);
     if (!players) return null;
-    return { id: String(id), players: parsePlayers(players), stage: Number(stage), questions: JSON.parse(questions), owner };
+    const parsed = JSON.parse(questions);
+    this.#rememberQuestions(String(id), parsed);
+    return { id: String(id), players: parsePlayers(players), stage: Number(stage), questions: parsed, owner };
+  }
+
+  // → the match this connection's player is in, as match() gives it, or null: one step, for
+  // every word of a race.
+  async matchOfPlayer(nickname, sid) {
+    const found = await this.#run('matchOfPlayer', nickname, sid);
+    if (!Array.isArray(found)) return null;
+    const [id, players, stage, owner] = found;
+    const cached = this.questionsOf.get(id);
+    if (!cached) return this.match(id);
+    return { id, players: parsePlayers(players), stage: Number(stage), questions: cached, owner };
   }
 
   // → { players, stage, humans } after the player left, or null when it was not in the match.

@@ -155,6 +155,16 @@ else
 end
 return {encoded, stage, humans}`),
 
+  // ARGV: prefix, nickname, sid. → { match id, players, stage, owner } of the match this
+  // connection's player is in, or nil.
+  matchOfPlayer: script(`
+local P, nick, sid = ARGV[1], ARGV[2], ARGV[3]
+local held = redis.call('HMGET', P .. 'player:' .. nick, 'sid', 'match')
+if held[1] ~= sid or not held[2] or held[2] == '' then return nil end
+local m = redis.call('HMGET', P .. 'match:' .. held[2], 'players', 'stage', 'owner')
+if not m[1] then return nil end
+return { held[2], m[1], m[2], m[3] }`),
+
   // ARGV: prefix, match id, stage. The first right word for the current question moves the match
   // on: → the next stage, or 0 when somebody else was first.
   award: script(`

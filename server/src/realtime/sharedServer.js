@@ -10,12 +10,15 @@ import { Server } from 'socket.io';
 import { createContext, makeLogger } from './context.js';
 import { RedisState } from './redisState.js';
 import { onConnection, answerOtherPaths } from './connection.js';
-import { onQuestionWon } from './bots.js';
+import { onQuestionWonHere } from './bots.js';
 import { leaveEverything } from './departure.js';
 import { holdLease } from './leases.js';
 import { batchWritesPerTurn } from './writeBatching.js';
 
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
+// What other processes send arrives one broadcast a turn: a socket written to less than this
+// long ago waits for the rest of it, so that it gets a write with several (writeBatching.js).
+const WRITE_SPACING_MS = 16;
 // A close that cannot reach Redis any more must not hold the process up.
 const CLOSE_STATE_MS = 2000;
 // Connecting at start gives up after this many refusals, so that a wrong URL stops the start-up;
@@ -59,13 +62,14 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   const logger = makeLogger(log);
   const main = await connectRedis(redisClient(redisUrl), logger);
   const clients = [main];
+  const batches = [];
   const proc = `${os.hostname()}:${process.pid}:${Math.random().toString(36).slice(2, 8)}`;
   const ctx = createContext({ services, settings, log, state: new RedisState(main, { prefix: keyPrefix }), proc, shared: true });
   try {
     for (const httpServer of servers) {
       answerOtherPaths(httpServer);
       const io = new Server(httpServer, { serveClient: false });
-      batchWritesPerTurn(io.engine);
+      batches.push(batchWritesPerTurn(io.engine, { spacingMs: WRITE_SPACING_MS }));
       const pub = await connectRedis(main.duplicate(), logger);
       const sub = await connectRedis(main.duplicate(), logger);
       clients.push(pub, sub);
@@ -80,7 +84,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   // One server sends for all: the adapter carries its messages to every server, this process's
   // other address included, and brings it theirs.
   ctx.io = ctx.ios[0];
-  ctx.io.on('questionWon', (id, next, winner) => onQuestionWon(ctx, id, next, winner, { fromPeer: true }));
+  ctx.io.on('questionWon', (id, next, winner) => onQuestionWonHere(ctx, id, next, winner));
   const releaseLease = await holdLease(ctx);
   logger.info(`realtime process ${proc} on Redis at ${redisAddress(redisUrl)}`);
 
@@ -108,6 +112,8 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
         );
         // This process's own connections, not every process's through the adapter.
         for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
+        // The goodbyes leave before the connections close.
+        await Promise.all(batches.map((b) => b.drain()));
         for (const io of ctx.ios) io.engine.close();
         // Replies still on their way are waited for, a Redis that is gone is not.
         await Promise.all(

@@ -1,5 +1,5 @@
 // One write system call per connection per turn of the event loop, however many messages that
-// turn sends it.
+// turn sends it, and, where asked, for a busy connection one every few milliseconds.
 //
 // Left alone, every message to a websocket is a write of its own: socket.io hands each packet to
 // engine.io, engine.io to ws, and ws writes the frame to the TCP socket at once. A chat line in a
@@ -24,6 +24,18 @@
 // setImmediate rather than process.nextTick: a tick ends with the one callback that sent the
 // messages, the check phase only after every message the poll phase read, so a busy server
 // gets the larger batches. Ending a socket uncorks it; a destroyed one needs no uncork.
+//
+// A turn is not always a batch: with several processes, each broadcast from another process
+// arrives by itself from Redis, in a turn of its own, and every socket of the waiting room would
+// get a write per chat line. So there a socket written less than spacingMs ago is held, corked,
+// until that much time has passed (all the sockets held meanwhile go out together, on one timer).
+// A socket that hears something now and then (a race) is written at once, as before; one in a busy
+// room gets a write every few milliseconds with everything since, which waits spacingMs at most.
+// A server on its own needs none: what its clients send arrives in batches, and what it sends
+// goes out in the same turns.
+// A server about to close asks for what is held to go first (drain()): closing engine.io drops
+// what a connection has not written yet.
+
 
 function tcpSocketOf(conn) {
   const transport = conn.transport;
@@ -32,27 +44,63 @@ function tcpSocketOf(conn) {
   return tcp && typeof tcp.cork === 'function' ? tcp : null;
 }
 
-export function batchWritesPerTurn(engine) {
+const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
+
+// → { drain() }: drain() holds nothing from then on and resolves once what was held, and what
+// engine.io queued behind it, has been written.
+export function batchWritesPerTurn(engine, { spacingMs = 0 } = {}) {
   let corked = new Set(); // the TCP sockets this turn has corked
   let scheduled = false;
+  let held = new Set(); // the TCP sockets corked until the timer, written to a moment ago
+  let heldTimer = null;
+  const lastWriteAt = new WeakMap();
 
-  const uncorkAll = () => {
+  const release = (sockets) => {
+    const now = performance.now();
+    for (const tcp of sockets) {
+      if (!tcp.destroyed && tcp.writableCorked > 0) tcp.uncork();
+      lastWriteAt.set(tcp, now);
+    }
+  };
+  const uncorkTurn = () => {
     const sockets = corked;
     corked = new Set();
     scheduled = false;
-    for (const tcp of sockets) {
-      if (!tcp.destroyed && tcp.writableCorked > 0) tcp.uncork();
-    }
+    release(sockets);
   };
+  const uncorkHeld = () => {
+    const sockets = held;
+    held = new Set();
+    heldTimer = null;
+    release(sockets);
+  };
+
+  let draining = false;
 
   engine.on('flush', (conn) => {
     const tcp = tcpSocketOf(conn);
-    if (!tcp || tcp.destroyed || corked.has(tcp)) return;
+    if (!tcp || tcp.destroyed || corked.has(tcp) || held.has(tcp)) return;
     tcp.cork();
+    const since = performance.now() - (lastWriteAt.get(tcp) ?? -Infinity);
+    if (since < spacingMs && !draining) {
+      held.add(tcp);
+      heldTimer ??= setTimeout(uncorkHeld, spacingMs - since);
+      return;
+    }
     corked.add(tcp);
     if (!scheduled) {
       scheduled = true;
-      setImmediate(uncorkAll);
+      setImmediate(uncorkTurn);
     }
   });
+
+  return {
+    async drain() {
+      draining = true;
+      clearTimeout(heldTimer);
+      uncorkHeld();
+      // A write's completion lets engine.io flush what waited behind it, which goes a turn later.
+      for (let turn = 0; turn < 3; turn++) await nextTurn();
+    },
+  };
 }
