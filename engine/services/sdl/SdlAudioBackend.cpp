@@ -53,9 +53,9 @@ struct DeviceFormat {
 
 DeviceFormat currentFormat()
 {
-    DeviceFormat spec;
-    Mix_QuerySpec(&spec.frequency, &spec.format, &spec.channels);
-    return spec;
+    DeviceFormat format;
+    Mix_QuerySpec(&format.frequency, &format.format, &format.channels);
+    return format;
 }
 
 // SDL keeps per-thread data (its error text) that it frees only for threads
