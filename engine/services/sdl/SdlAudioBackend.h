@@ -22,8 +22,9 @@ namespace engine {
 // Opening a device takes tens of milliseconds on a desktop sound server, so
 // the backend's own thread opens and closes it: a call never waits for it.
 // What is asked for while the device opens (or closes) waits for it and
-// runs in order once it is open; a sound stopped before that never starts,
-// and meanwhile the queries answer as if it had.
+// runs in order once it is open; a sound stopped before that never starts.
+// Meanwhile `isEffectPlaying` and `isMusicPlaying` count a waiting sound as
+// playing.
 class SdlAudioBackend : public AudioBackend {
 public:
     static constexpr std::chrono::milliseconds kCloseAfterSilence{3000};
