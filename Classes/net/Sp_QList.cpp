@@ -7,23 +7,51 @@
 #include <json/value.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// Copies an array of texts element by element; a missing array gives an empty
-// list, and an element that is not a text an empty one, so the questions after
-// it keep their positions.
-void copyTexts(const Json::Value& stage, const char* key, std::vector<std::string>& out)
+// Copies an array of texts element by element; anything but an array gives
+// an empty list, and an element that is not a text an empty one, so the
+// questions after it keep their positions.
+void copyTexts(const Json::Value& texts, std::vector<std::string>& out)
 {
     out.clear();
-    const Json::Value* texts = ReplyFields::arrayOf(stage, key);
-    if (!texts)
+    if (!texts.isArray())
         return;
     // Walked in order rather than indexed: each index is a lookup of its own.
-    out.reserve(texts->size());
-    for (const Json::Value& element : *texts)
+    out.reserve(texts.size());
+    for (const Json::Value& element : texts)
         out.push_back(ReplyFields::textIn(element));
+}
+
+// One stage's keys, read in a single walk over its members rather than one
+// lookup per key. A key given twice is read as its last value, as a lookup
+// would; a key missing or of the wrong type gives the defaults.
+void readStage(const Json::Value& stage, StageInfoItem& item)
+{
+    item.Stage = 0;
+    if (!stage.isObject())
+        return;
+    for (auto member = stage.begin(); member != stage.end(); ++member) {
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        const std::string_view key(begin, static_cast<size_t>(end - begin));
+        const Json::Value& value = *member;
+        if (key == "Stage")
+            item.Stage = value.isInt() ? value.asInt() : 0;
+        else if (key == "Subject")
+            item.Subject = ReplyFields::textIn(value);
+        else if (key == "AnswerList")
+            copyTexts(value, item.AnswerList);
+        else if (key == "HintList")
+            copyTexts(value, item.HintList);
+        else if (key == "ExampleList")
+            copyTexts(value, item.ExampleList);
+        else if (key == "MultiexList")
+            copyTexts(value, item.MultiexList);
+    }
 }
 
 } // namespace
@@ -42,12 +70,7 @@ void Sp_QList::handleReply(const Json::Value& reply)
         for (const Json::Value& element : *stages) {
             StageInfoItem* item = StageInfoItem::create();
             StageInfo::stageInfoList.pushBack(item);
-            item->Stage = ReplyFields::intOf(element, "Stage", 0);
-            item->Subject = ReplyFields::textOf(element, "Subject");
-            copyTexts(element, "AnswerList", item->AnswerList);
-            copyTexts(element, "HintList", item->HintList);
-            copyTexts(element, "ExampleList", item->ExampleList);
-            copyTexts(element, "MultiexList", item->MultiexList);
+            readStage(element, *item);
         }
     }
     if (m_delegate)

@@ -1,5 +1,7 @@
 #include "engine/network/CurlHttpTransport.h"
 
+#include "engine/base/TaskQueue.h"
+
 #include <curl/curl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -142,12 +144,17 @@ constexpr std::chrono::milliseconds kLongestNap{1000};
 
 using Clock = std::chrono::steady_clock;
 
-// libcurl's socket interface: the worker sleeps in epoll on the sockets
-// libcurl asks for and on a wake-up descriptor, holding no libcurl state
-// while it sleeps. So the thread that asks for an exchange starts it
-// itself: the request is on the wire when `perform` returns, without
-// waiting for the worker to wake up, and the worker wakes only when the
-// reply arrives (or a time-out is due).
+// libcurl's socket interface: the sockets libcurl asks for sit in one epoll
+// set, which sits with a wake-up descriptor in the worker's; the worker
+// sleeps there holding no libcurl state. So the thread that asks for an
+// exchange starts it itself: the request is on the wire when `perform`
+// returns, without waiting for the worker to wake up, and the worker wakes
+// only when the reply arrives (or a time-out is due).
+//
+// While exchanges are in flight, the engine thread waiting for its next
+// task borrows the socket set from the worker (see EngineWatch) and reads a
+// reply itself: the reply wakes only the thread that handles it, instead of
+// waking the worker, which then wakes the engine thread.
 struct CurlHttpTransport::Impl {
     std::mutex mutex; // guards everything below but the descriptors
     CURLM* multi = nullptr;
@@ -158,12 +165,19 @@ struct CurlHttpTransport::Impl {
     std::optional<Clock::time_point> workerWakes;
     bool workerAwake = true;
     bool stopping = false;
+    bool socketsLent = false; // the socket set is out of the worker's epoll
 
-    int epoll = -1;
-    int wakeUp = -1; // an eventfd
+    int sockets = -1; // epoll set of libcurl's sockets
+    int epoll = -1;   // the worker's: `sockets` (unless lent) and `wakeUp`
+    int wakeUp = -1;  // an eventfd
     std::thread worker;
+    struct EngineWatch;
+    std::shared_ptr<EngineWatch> engineWatch;
 
     void run();
+    void serveSockets();
+    int lendSockets();
+    void takeSocketsBack(bool ready);
     void start(std::unique_ptr<Transfer> transfer, std::vector<std::unique_ptr<Transfer>>& failed);
     std::vector<std::unique_ptr<Transfer>> takeFinished();
     void act(curl_socket_t socket, int events);
@@ -174,7 +188,7 @@ struct CurlHttpTransport::Impl {
     void resetHandle(Transfer& transfer) const;
     void keepHandle(Transfer& transfer);
 
-    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*);
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void* watched);
     static int onTimer(CURLM*, long timeoutMs, void* self);
 };
 
@@ -194,27 +208,79 @@ void CurlHttpTransport::Impl::complete(std::vector<std::unique_ptr<Transfer>>& f
         keepHandle(*transfer);
 }
 
+// The transport as the engine thread's queue sees it. The queue may hold it
+// past the transport's end, so it forgets the transport first.
+struct CurlHttpTransport::Impl::EngineWatch : TaskQueue::WaitSource {
+    explicit EngineWatch(Impl* impl)
+        : m_impl(impl)
+    {
+    }
+
+    int beginWait() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_impl ? m_impl->lendSockets() : -1;
+    }
+
+    // Completions run here, on the waiting thread; a completion must not
+    // destroy the transport (as on the worker).
+    void endWait(bool ready) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_impl)
+            m_impl->takeSocketsBack(ready);
+    }
+
+    // Once this returns, the transport is not touched from a wait again.
+    void forget()
+    {
+        std::lock_guard lock(m_mutex);
+        m_impl = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    Impl* m_impl;
+};
+
+namespace {
+
+void watchForInput(int epoll, int descriptor)
+{
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = descriptor;
+    epoll_ctl(epoll, EPOLL_CTL_ADD, descriptor, &event);
+}
+
+} // namespace
+
 CurlHttpTransport::CurlHttpTransport()
     : m_impl(std::make_unique<Impl>())
 {
     std::call_once(g_curlGlobalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Impl& impl = *m_impl;
     impl.multi = curl_multi_init();
+    impl.sockets = epoll_create1(EPOLL_CLOEXEC);
     impl.epoll = epoll_create1(EPOLL_CLOEXEC);
     impl.wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = impl.wakeUp;
-    epoll_ctl(impl.epoll, EPOLL_CTL_ADD, impl.wakeUp, &event);
+    watchForInput(impl.epoll, impl.wakeUp);
+    watchForInput(impl.epoll, impl.sockets);
     curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocket);
     curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
     curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimer);
     curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
     impl.worker = std::thread([&impl] { impl.run(); });
+    impl.engineWatch = std::make_shared<Impl::EngineWatch>(&impl);
+    engineThreadQueue().addWaitSource(impl.engineWatch);
 }
 
 CurlHttpTransport::~CurlHttpTransport()
 {
+    // No wait borrows the sockets from here on; one that has them gives
+    // them back before `forget` returns.
+    m_impl->engineWatch->forget();
+    engineThreadQueue().removeWaitSource(m_impl->engineWatch.get());
     {
         std::lock_guard lock(m_impl->mutex);
         m_impl->stopping = true;
@@ -232,6 +298,7 @@ CurlHttpTransport::~CurlHttpTransport()
     curl_multi_cleanup(m_impl->multi);
     close(m_impl->wakeUp);
     close(m_impl->epoll);
+    close(m_impl->sockets);
 }
 
 void CurlHttpTransport::perform(HttpExchange exchange, Completion done)
@@ -315,19 +382,26 @@ std::vector<std::unique_ptr<Transfer>> CurlHttpTransport::Impl::takeFinished()
     return finished;
 }
 
-int CurlHttpTransport::Impl::onSocket(CURL*, curl_socket_t socket, int what, void* self, void*)
+// libcurl keeps a pointer per socket for us (curl_multi_assign) and forgets
+// it when the socket is removed: set, the socket is in the epoll set
+// already. A socket comes and goes with each exchange on a kept connection,
+// so this spares a failing call each time.
+int CurlHttpTransport::Impl::onSocket(CURL*, curl_socket_t socket, int what, void* self, void* watched)
 {
     auto* impl = static_cast<Impl*>(self);
     if (what == CURL_POLL_REMOVE) {
-        epoll_ctl(impl->epoll, EPOLL_CTL_DEL, socket, nullptr);
+        epoll_ctl(impl->sockets, EPOLL_CTL_DEL, socket, nullptr);
         return 0;
     }
     epoll_event event{};
     event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
     event.data.fd = socket;
     // A sleeping epoll_wait sees the change at once.
-    if (epoll_ctl(impl->epoll, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT)
-        epoll_ctl(impl->epoll, EPOLL_CTL_ADD, socket, &event);
+    if (watched && epoll_ctl(impl->sockets, EPOLL_CTL_MOD, socket, &event) == 0)
+        return 0;
+    if (epoll_ctl(impl->sockets, EPOLL_CTL_ADD, socket, &event) != 0 && errno == EEXIST)
+        epoll_ctl(impl->sockets, EPOLL_CTL_MOD, socket, &event);
+    curl_multi_assign(impl->multi, socket, impl);
     return 0;
 }
 
@@ -370,6 +444,59 @@ void CurlHttpTransport::Impl::act(curl_socket_t socket, int events)
     curl_multi_socket_action(multi, socket, flags, &stillRunning);
 }
 
+// Under the lock: acts on the sockets that are ready and on a time-out that
+// is due, without waiting.
+void CurlHttpTransport::Impl::serveSockets()
+{
+    epoll_event events[kEventsPerWait];
+    const int ready = epoll_wait(sockets, events, kEventsPerWait, 0);
+    for (int i = 0; i < ready; ++i)
+        act(events[i].data.fd, static_cast<int>(events[i].events));
+    if (timerDue && *timerDue <= Clock::now()) {
+        timerDue.reset();
+        int stillRunning = 0;
+        curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
+    }
+}
+
+// The engine thread's wait takes the socket set out of the worker's epoll
+// while exchanges are in flight, so that a reply wakes the engine thread
+// alone; the worker still wakes for time-outs. Nothing in flight: the
+// engine thread sleeps on its queue alone, and an idle transport costs it
+// nothing.
+int CurlHttpTransport::Impl::lendSockets()
+{
+    std::lock_guard lock(mutex);
+    if (stopping || running.empty())
+        return -1;
+    epoll_ctl(epoll, EPOLL_CTL_DEL, sockets, nullptr);
+    socketsLent = true;
+    return sockets;
+}
+
+// Back in the worker's epoll before the engine thread's frame, so a reply
+// arriving during the frame wakes the worker as it would without the loan.
+// A ready set is served first: given back ready, it would wake the worker
+// for nothing.
+void CurlHttpTransport::Impl::takeSocketsBack(bool ready)
+{
+    std::vector<std::unique_ptr<Transfer>> finished;
+    {
+        std::lock_guard lock(mutex);
+        if (!socketsLent)
+            return;
+        if (ready) {
+            serveSockets();
+            finished = takeFinished();
+        }
+        socketsLent = false;
+        watchForInput(epoll, sockets);
+        if (ready)
+            wakeWorkerIfLate();
+    }
+    complete(finished);
+}
+
 void CurlHttpTransport::Impl::run()
 {
     epoll_event events[kEventsPerWait];
@@ -401,15 +528,9 @@ void CurlHttpTransport::Impl::run()
                 if (events[i].data.fd == wakeUp) {
                     uint64_t count = 0;
                     [[maybe_unused]] const ssize_t drained = read(wakeUp, &count, sizeof count);
-                    continue;
                 }
-                act(events[i].data.fd, static_cast<int>(events[i].events));
             }
-            if (timerDue && *timerDue <= Clock::now()) {
-                timerDue.reset();
-                int stillRunning = 0;
-                curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
-            }
+            serveSockets();
             finished = takeFinished();
             rested = ready == 0 && running.empty() && !timerDue;
         }

@@ -8,7 +8,9 @@
 namespace engine {
 
 // The real transport: one worker thread owning a libcurl multi handle, so
-// connections to the same host are reused across requests. Destroying it
+// connections to the same host are reused across requests. While exchanges
+// are in flight, a thread waiting in the engine queue's `waitForTask` reads
+// their replies itself, and their completions run on it. Destroying it
 // aborts what is still running and joins the worker.
 class CurlHttpTransport : public HttpTransport {
 public:

@@ -3,6 +3,7 @@
 #include "engine/services/AudioBackend.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,11 +18,21 @@ namespace engine {
 // or not. So once nothing has sounded for `closeAfterSilence` (no effect
 // playing or paused, no music playing or paused) the device is closed, and
 // the next sound opens it again. Decoded effects are kept across.
+//
+// Opening a device takes tens of milliseconds on a desktop sound server, so
+// the backend's own thread opens and closes it: a call never waits for it.
+// What is asked for while the device opens (or closes) waits for it and
+// runs in order once it is open; a sound stopped before that never starts.
+// Meanwhile `isEffectPlaying` and `isMusicPlaying` count a waiting sound as
+// playing.
 class SdlAudioBackend : public AudioBackend {
 public:
     static constexpr std::chrono::milliseconds kCloseAfterSilence{3000};
 
-    explicit SdlAudioBackend(std::chrono::milliseconds closeAfterSilence = kCloseAfterSilence);
+    // `beforeReopen`, when set, runs on the backend's thread just before it
+    // opens the device again after a silence: a test slows the opening down.
+    explicit SdlAudioBackend(std::chrono::milliseconds closeAfterSilence = kCloseAfterSilence,
+                             std::function<void()> beforeReopen = nullptr);
     ~SdlAudioBackend() override;
 
     // Whether a mixer (a real device or the dummy driver) could be opened.

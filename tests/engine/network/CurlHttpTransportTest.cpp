@@ -1,6 +1,10 @@
 // The libcurl transport's own timing: a request on a kept connection is on
-// the wire when `perform` returns, so it never waits for the worker to wake.
+// the wire when `perform` returns, so it never waits for the worker to wake;
+// a reply that arrives while the engine thread waits for a task is read by
+// that thread, so it never waits for the worker to hand it over.
 #include "engine/network/CurlHttpTransport.h"
+
+#include "engine/base/TaskQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -121,6 +126,50 @@ TEST(CurlHttpTransportTest, ARequestOnAKeptConnectionIsSentBeforePerformReturns)
     auto secondDone = second.get_future();
     ASSERT_EQ(secondDone.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(secondDone.get().responseCode, 200);
+}
+
+TEST(CurlHttpTransportTest, AReplyArrivingWhileTheEngineThreadWaitsIsReadByThatThread)
+{
+    HandServer server;
+    engine::CurlHttpTransport transport;
+    engine::TaskQueue& queue = engine::engineThreadQueue();
+    queue.clear();
+
+    std::thread::id completedOn;
+    std::string body;
+    transport.perform(get(server.port, "/reply"), [&](engine::HttpOutcome outcome) {
+        completedOn = std::this_thread::get_id();
+        body.assign(outcome.body.begin(), outcome.body.end());
+        engine::runOnEngineThread([] {});
+    });
+    ASSERT_TRUE(server.accept());
+    EXPECT_NE(server.readRequest().find("GET /reply "), std::string::npos);
+    std::thread replier([&server] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        server.reply("here");
+    });
+    EXPECT_TRUE(queue.waitForTask(std::chrono::seconds(60)));
+    replier.join();
+    EXPECT_EQ(completedOn, std::this_thread::get_id()) << "the worker read it and handed it over";
+    EXPECT_EQ(body, "here");
+    EXPECT_EQ(queue.runPending(), 1u);
+}
+
+TEST(CurlHttpTransportTest, ATransportGoesWhileAnotherThreadWaitsOnItsSockets)
+{
+    HandServer server;
+    auto transport = std::make_unique<engine::CurlHttpTransport>();
+    engine::engineThreadQueue().clear();
+    bool completed = false;
+    transport->perform(get(server.port, "/never"), [&completed](engine::HttpOutcome) { completed = true; });
+    ASSERT_TRUE(server.accept());
+    server.readRequest();
+
+    std::thread waiter([] { EXPECT_FALSE(engine::engineThreadQueue().waitForTask(std::chrono::milliseconds(300))); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    transport.reset();
+    waiter.join();
+    EXPECT_FALSE(completed) << "an exchange still running is dropped without a completion";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <unistd.h>
@@ -128,13 +129,19 @@ TEST_F(SdlAudioBackendTest, WorkerPreloadsThroughTheEngineWhilePlaying)
     EXPECT_EQ(audio.recording()->record().preloaded.size(), 100u);
 }
 
-// Waits (a few seconds at most) for the device to be closed after a silence.
-bool deviceRests(const engine::SdlAudioBackend& backend)
+// Waits (a few seconds at most) for the device to be closed after a silence,
+// or opened again for a sound.
+bool deviceIs(bool open, const engine::SdlAudioBackend& backend)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (backend.isDeviceOpen() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return !backend.isDeviceOpen();
+    while (backend.isDeviceOpen() != open && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return backend.isDeviceOpen() == open;
+}
+
+bool deviceRests(const engine::SdlAudioBackend& backend)
+{
+    return deviceIs(false, backend);
 }
 
 TEST_F(SdlAudioBackendTest, DeviceClosesAfterASilenceAndTheNextSoundOpensIt)
@@ -148,7 +155,8 @@ TEST_F(SdlAudioBackendTest, DeviceClosesAfterASilenceAndTheNextSoundOpensIt)
 
     // Both kinds of sound bring the device back, preloaded or not.
     backend.playEffect(1, "sounds/tone.wav", true, {});
-    EXPECT_TRUE(backend.isDeviceOpen());
+    EXPECT_TRUE(backend.isEffectPlaying(1));
+    EXPECT_TRUE(deviceIs(true, backend));
     EXPECT_TRUE(backend.isEffectPlaying(1));
     backend.stopAllEffects();
     ASSERT_TRUE(deviceRests(backend));
@@ -160,6 +168,66 @@ TEST_F(SdlAudioBackendTest, DeviceClosesAfterASilenceAndTheNextSoundOpensIt)
     backend.pauseAllEffects();
     backend.stopEffect(1);
     EXPECT_FALSE(backend.isDeviceOpen()); // calls that play nothing leave it resting
+}
+
+// The device opens on its own thread: the caller goes on at once. What is
+// asked for meanwhile waits for it, in order, and what is taken back before
+// it opens never sounds.
+TEST_F(SdlAudioBackendTest, SoundsAskedForWhileTheDeviceOpensPlayOnceItIs)
+{
+    std::promise<void> mayOpen;
+    std::shared_future<void> opening = mayOpen.get_future().share();
+    // A sound server taking its time.
+    engine::SdlAudioBackend backend(std::chrono::milliseconds(20), [opening] { opening.wait(); });
+    backend.preloadEffect("sounds/tone.wav");
+    ASSERT_TRUE(deviceRests(backend));
+
+    backend.playEffect(1, "sounds/tone.wav", true, {});
+    backend.playEffect(2, "sounds/tone.wav", true, {});
+    backend.stopEffect(2);
+    backend.playMusic("sounds/missing.mp3", true);
+    backend.playMusic("sounds/tone.wav", true); // the newest track wins
+    EXPECT_FALSE(backend.isDeviceOpen()) << "the calls waited for the device";
+    EXPECT_TRUE(backend.isEffectPlaying(1)) << "asked for, so sounding as far as the game can tell";
+    EXPECT_FALSE(backend.isEffectPlaying(2));
+    EXPECT_TRUE(backend.isMusicPlaying());
+
+    mayOpen.set_value();
+    ASSERT_TRUE(deviceIs(true, backend));
+    EXPECT_TRUE(backend.isEffectPlaying(1));
+    EXPECT_FALSE(backend.isEffectPlaying(2));
+    EXPECT_TRUE(backend.isMusicPlaying());
+    backend.pauseMusic();
+    EXPECT_FALSE(backend.isMusicPlaying());
+}
+
+// Calls arriving all around the device's closing and opening, from two
+// threads: each sound asked for plays or is stopped, and the device ends up
+// where the last call leaves it.
+TEST_F(SdlAudioBackendTest, CallsAroundTheDevicesClosingAndOpeningKeepTheirOrder)
+{
+    engine::SdlAudioBackend backend(std::chrono::milliseconds(1));
+    std::thread preloader([&] {
+        for (int round = 0; round < 50; ++round) {
+            backend.preloadEffect("sounds/tone.wav");
+            std::this_thread::sleep_for(std::chrono::microseconds(300 * (round % 5)));
+        }
+    });
+    for (unsigned id = 1; id <= 100; ++id) {
+        backend.playEffect(id, "sounds/tone.wav", true, {});
+        if (id % 3 == 0)
+            backend.pauseAllEffects();
+        backend.stopEffect(id);
+        EXPECT_FALSE(backend.isEffectPlaying(id)) << id;
+        std::this_thread::sleep_for(std::chrono::microseconds(200 * (id % 7)));
+    }
+    preloader.join();
+    backend.resumeAllEffects();
+    backend.playEffect(500, "sounds/tone.wav", true, {});
+    ASSERT_TRUE(deviceIs(true, backend));
+    EXPECT_TRUE(backend.isEffectPlaying(500));
+    backend.stopAllEffects();
+    EXPECT_TRUE(deviceRests(backend));
 }
 
 TEST_F(SdlAudioBackendTest, DeviceStaysOpenWhileAnythingSoundsOrWaitsPaused)
