@@ -193,6 +193,9 @@ test('services for the realtime server read and change the same members', async 
   assert.equal(services.decodeMemberId('%%%'), null);
   assert.equal(services.members.addScore(member.id, 3), 3);
   assert.equal(services.members.addScore(member.id, -10), 0, 'a score does not go negative');
+  assert.equal(services.members.addScore(member.id, 2147483647), 2147483647);
+  assert.equal(services.members.addScore(member.id, 1), 2147483647, 'nor past what the client reads');
+  assert.equal(services.members.addScore(member.id, -2147483647), 0);
   assert.equal(services.members.addScore('nobody', 1), null);
   assert.deepEqual(services.members.spendCoins(member.id, 30), { ok: true, coin: 70 });
   const info = (await post('Bright/Leaf/MemberInfo.jsp', `MemberID=${member.encoded}`)).json;
