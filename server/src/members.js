@@ -120,6 +120,11 @@ export function createMemberStore(db, { startingCoins }) {
       return q.addScore.get(INT32_MAX, delta, memberId)?.score ?? null;
     },
 
+    /** One point for each id (an id twice gets two), all in one transaction. */
+    addPoints: db.transaction((memberIds) => {
+      for (const memberId of memberIds) q.addScore.get(INT32_MAX, 1, memberId);
+    }),
+
     /** → { ok: true, nickname } or { ok: false, reason: 'unknown' | 'taken' | 'registered' } */
     registerNickname: (memberId, nickname) => registerTx(memberId, nickname),
 
