@@ -31,7 +31,11 @@ export function createMemberStore(db, { startingCoins }) {
     insert: db.prepare('INSERT INTO members (member_id, coin) VALUES (?, ?) ON CONFLICT(member_id) DO NOTHING'),
     spend: db.prepare('UPDATE members SET coin = coin - ? WHERE member_id = ? AND coin >= ?'),
     credit: db.prepare('UPDATE members SET coin = coin + ? WHERE member_id = ? AND coin <= ?'),
-    setScore: db.prepare('UPDATE members SET score = ? WHERE member_id = ?'),
+    // One statement, so one implicit transaction: a won question costs one write, not a read and
+    // a write inside BEGIN ... COMMIT.
+    addScore: db.prepare(
+      'UPDATE members SET score = MIN(?, MAX(0, score + ?)) WHERE member_id = ? RETURNING score',
+    ),
     setNickname: db.prepare('UPDATE members SET nickname = ? WHERE member_id = ?'),
     setStage: db.prepare('UPDATE members SET cur_stage = ? WHERE member_id = ?'),
     log: db.prepare('INSERT INTO coin_log (member_id, delta, balance, reason) VALUES (?, ?, ?, ?)'),
@@ -55,14 +59,6 @@ export function createMemberStore(db, { startingCoins }) {
     if (!q.byId.get(memberId)) return { ok: false, reason: 'unknown' };
     if (q.credit.run(amount, memberId, INT32_MAX - amount).changes === 0) return { ok: false, reason: 'full' };
     return { ok: true, coin: logCoins(memberId, amount, reason) };
-  });
-
-  const addScoreTx = db.transaction((memberId, delta) => {
-    const row = q.byId.get(memberId);
-    if (!row) return null;
-    const score = Math.min(INT32_MAX, Math.max(0, row.score + delta));
-    q.setScore.run(score, memberId);
-    return score;
   });
 
   const registerTx = db.transaction((memberId, nickname) => {
@@ -121,8 +117,13 @@ export function createMemberStore(db, { startingCoins }) {
     /** → the new score (kept within 0 .. INT32_MAX), or null for an unknown member */
     addScore(memberId, delta) {
       if (!Number.isSafeInteger(delta)) throw new TypeError(`delta must be an integer, got ${delta}`);
-      return addScoreTx(memberId, delta);
+      return q.addScore.get(INT32_MAX, delta, memberId)?.score ?? null;
     },
+
+    /** One point for each id (an id twice gets two), all in one transaction. */
+    addPoints: db.transaction((memberIds) => {
+      for (const memberId of memberIds) q.addScore.get(INT32_MAX, 1, memberId);
+    }),
 
     /** → { ok: true, nickname } or { ok: false, reason: 'unknown' | 'taken' | 'registered' } */
     registerNickname: (memberId, nickname) => registerTx(memberId, nickname),

@@ -193,7 +193,14 @@ test('services for the realtime server read and change the same members', async 
   assert.equal(services.decodeMemberId('%%%'), null);
   assert.equal(services.members.addScore(member.id, 3), 3);
   assert.equal(services.members.addScore(member.id, -10), 0, 'a score does not go negative');
+  assert.equal(services.members.addScore(member.id, 2147483647), 2147483647);
+  assert.equal(services.members.addScore(member.id, 1), 2147483647, 'nor past what the client reads');
+  assert.equal(services.members.addScore(member.id, -2147483647), 0);
   assert.equal(services.members.addScore('nobody', 1), null);
+  // Several points in one transaction; one id twice gets two, an unknown id none.
+  services.members.addScores([member.id, 'nobody', member.id]);
+  assert.equal(services.members.findById(member.id).score, 2);
+  services.members.addScore(member.id, -2);
   assert.deepEqual(services.members.spendCoins(member.id, 30), { ok: true, coin: 70 });
   const info = (await post('Bright/Leaf/MemberInfo.jsp', `MemberID=${member.encoded}`)).json;
   assert.deepEqual(info, { result: 1, NickName: '', Coin: 70, CurStage: 1, Score: 0 });

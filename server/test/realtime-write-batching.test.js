@@ -151,3 +151,29 @@ test('what is sent in the turn that closes a connection arrives before the close
   assert.equal(await closed, 'io server disconnect');
   assert.deepEqual(received, upTo(count));
 });
+
+test('what a turn sends is written only after beforeWrite has run, held or not', async (t) => {
+  for (const spacingMs of [0, 16]) {
+    let writes = null;
+    let writtenAtHook = null; // the writes the socket had had when the hook ran after the sends
+    const client = await batchedServer(
+      t,
+      (socket) => {
+        socket.on('go', () => {
+          writes = countWrites(socket.conn.transport.socket._socket);
+          for (let k = 0; k < 3; k++) socket.emit('n', k);
+        });
+      },
+      {
+        spacingMs,
+        beforeWrite: () => {
+          if (writes && writtenAtHook === null) writtenAtHook = writes.calls;
+        },
+      },
+    );
+    const all = receiveNumbers(client, 3);
+    client.emit('go');
+    assert.deepEqual(await all, upTo(3));
+    assert.equal(writtenAtHook, 0, `spacing ${spacingMs}: nothing written before the hook`);
+  }
+});

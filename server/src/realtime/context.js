@@ -4,6 +4,7 @@
 
 import { resolveSettings } from './settings.js';
 import { Timers } from './timers.js';
+import { PointBook } from './points.js';
 
 export function makeLogger(log) {
   if (typeof log === 'function') return { info: log, warn: log, error: log };
@@ -25,6 +26,7 @@ export function createContext({ services, settings, log, state, proc, shared = f
     log: logger,
     state,
     timers: new Timers((error) => logger.error(`timer failed: ${error?.stack ?? error}`)),
+    points: new PointBook(services?.members ?? {}, logger),
     random,
     now: () => performance.now() / 1000,
     proc, // this process's name in the state

@@ -20,22 +20,36 @@ export async function sendToNickname(ctx, nickname, event, payload) {
   if (record) sendTo(ctx, record.sid, event, payload);
 }
 
-// The people of a match, but the one named by `except`.
+// The people of a match, but the one named by `except`. Those on this process hear it as one
+// broadcast of their socket.io server, so that the message is encoded (and its websocket frame
+// built) once for all of them, not once a socket; only the others go through the adapter, in one
+// message that every other server reads. A broadcast marked local stays on this process.
 export function sendToMatch(ctx, players, event, payload, except = null) {
-  const sids = players.filter((p) => p.b !== 1 && p.n !== except).map((p) => p.sid);
-  if (sids.length === 0) return;
-  // Players on this process are written to here; only the others go through the adapter, in one
-  // message that every other server reads.
-  const remote = [];
-  for (const sid of sids) {
-    const socket = ctx.sockets.get(sid);
+  let here = null; // the namespace of the first local recipient and the sids on it
+  let hereSids = null;
+  let elsewhere = null; // local recipients on another address's namespace (rare): sid lists by namespace
+  let remote = null;
+  for (const p of players) {
+    if (p.b === 1 || p.n === except || !p.sid) continue;
+    const socket = ctx.sockets.get(p.sid);
     if (socket) {
-      if (socket.connected) socket.emit(event, payload);
+      if (!socket.connected) continue;
+      if (here === null || socket.nsp === here) {
+        here = socket.nsp;
+        (hereSids ??= []).push(p.sid);
+      } else {
+        elsewhere ??= new Map();
+        const sids = elsewhere.get(socket.nsp);
+        if (sids) sids.push(p.sid);
+        else elsewhere.set(socket.nsp, [p.sid]);
+      }
     } else if (ctx.shared) {
-      remote.push(sid);
+      (remote ??= []).push(p.sid);
     }
   }
-  if (remote.length > 0) ctx.io.to(remote).emit(event, payload);
+  if (here !== null) here.local.to(hereSids).emit(event, payload);
+  if (elsewhere !== null) for (const [nsp, sids] of elsewhere) nsp.local.to(sids).emit(event, payload);
+  if (remote !== null) ctx.io.to(remote).emit(event, payload);
 }
 
 export function sendToLobby(ctx, event, payload) {

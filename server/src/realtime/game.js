@@ -4,7 +4,7 @@
 // state, so one question never has two winners and two players leaving at once leave exactly one
 // to hear "gE".
 
-import { buildQuestionPool, drawQuestions, QUESTIONS_PER_MATCH } from './questions.js';
+import { questionPoolOf, drawQuestions, QUESTIONS_PER_MATCH } from './questions.js';
 import { parseObject, readText, readInt, chatText } from './payload.js';
 import { isMemberId } from './identity.js';
 import { allowChatLine } from './chatLimit.js';
@@ -18,7 +18,7 @@ const humansOf = (players) => players.filter((p) => p.b !== 1);
 // left out. With fewer than two players left nothing starts, and (for random matching) those
 // still here go back into the queue.
 export async function startMatch(ctx, nicknames, bots, { friendly, requeue = false }) {
-  const drawn = drawQuestions(buildQuestionPool(ctx.services.catalogue), ctx.random);
+  const drawn = drawQuestions(questionPoolOf(ctx.services.catalogue), ctx.random);
   const questions = drawn.map(({ q1, q2, answer, tiles }) => ({ q1, q2, answer, tiles }));
   const id = await ctx.state.nextMatchId();
   const joined = [];

@@ -20,7 +20,7 @@ export function attachRealtime({ servers, services, settings, log }) {
   ctx.ios = servers.map((httpServer) => {
     answerOtherPaths(httpServer);
     const io = new Server(httpServer, { serveClient: false });
-    batches.push(batchWritesPerTurn(io.engine));
+    batches.push(batchWritesPerTurn(io.engine, { beforeWrite: () => ctx.points.flush() }));
     io.on('connection', (socket) => onConnection(ctx, socket));
     return io;
   });
@@ -30,6 +30,7 @@ export function attachRealtime({ servers, services, settings, log }) {
       if (ctx.closed) return;
       ctx.closed = true;
       ctx.timers.clear();
+      ctx.points.flush();
       for (const io of ctx.ios) io.disconnectSockets(true);
       // The goodbyes leave before the connections close.
       await Promise.all(batches.map((b) => b.drain()));

@@ -10,7 +10,9 @@ export class MemoryState {
   #queue = new Map(); // nickname -> seconds it joined, in order of joining
   #invitationFrom = new Map(); // inviter -> { token, friend }
   #invitationTo = new Map(); // friend -> inviter
-  #matches = new Map(); // id -> { players, questions, stage, friendly, owner }
+  // id -> { players, questions, stage, friendly, owner }. A match's players are a frozen list of
+  // frozen records, replaced when one leaves, so that a caller may keep what it read without a copy.
+  #matches = new Map();
   #nextMatchId = 1;
 
   constructor({ now }) {
@@ -183,7 +185,8 @@ export class MemoryState {
   }
 
   async createMatch({ id, players, questions, friendly, owner }) {
-    this.#matches.set(String(id), { players: structuredClone(players), questions, stage: 1, friendly, owner });
+    const frozen = Object.freeze(players.map((p) => Object.freeze({ ...p })));
+    this.#matches.set(String(id), { players: frozen, questions, stage: 1, friendly, owner });
   }
 
   async deleteMatch(id) {
@@ -200,7 +203,7 @@ export class MemoryState {
   async match(id) {
     const m = this.#matches.get(String(id));
     if (!m) return null;
-    return { id: String(id), players: structuredClone(m.players), stage: m.stage, questions: m.questions, owner: m.owner };
+    return { id: String(id), players: m.players, stage: m.stage, questions: m.questions, owner: m.owner };
   }
 
   async matchOfPlayer(nickname, sid) {
@@ -212,10 +215,10 @@ export class MemoryState {
     const m = this.#matches.get(String(id));
     const at = m ? m.players.findIndex((p) => p.n === nickname) : -1;
     if (at < 0) return null;
-    m.players.splice(at, 1);
+    m.players = Object.freeze(m.players.filter((_, i) => i !== at));
     const humans = m.players.filter((p) => p.b !== 1).length;
     if (humans === 0) this.#matches.delete(String(id));
-    return { players: structuredClone(m.players), stage: m.stage, humans };
+    return { players: m.players, stage: m.stage, humans };
   }
 
   async award(id, stage) {

@@ -32,6 +32,8 @@ export function readInt(object, key) {
 // so that a Hangul syllable or an emoji is never split in half.
 export function chatText(value, maxLength) {
   if (typeof value !== 'string' || value.length === 0) return null;
+  // A text of no more UTF-16 units than the limit has no more code points either.
+  if (value.length <= maxLength) return value;
   const points = Array.from(value);
   return points.length > maxLength ? points.slice(0, maxLength).join('') : value;
 }

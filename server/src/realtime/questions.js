@@ -28,6 +28,19 @@ export function buildQuestionPool(catalogue) {
   return pool;
 }
 
+// A frozen catalogue (the game server's) never changes, so its pool is built once, not per match.
+const pools = new WeakMap();
+
+export function questionPoolOf(catalogue) {
+  if (!Array.isArray(catalogue) || !Object.isFrozen(catalogue)) return buildQuestionPool(catalogue);
+  let pool = pools.get(catalogue);
+  if (!pool) {
+    pool = Object.freeze(buildQuestionPool(catalogue).map((q) => Object.freeze({ ...q, tiles: Object.freeze(q.tiles) })));
+    pools.set(catalogue, pool);
+  }
+  return pool;
+}
+
 // Twenty distinct questions when the catalogue has that many; a smaller catalogue repeats
 // questions only once every one of them has been used.
 export function drawQuestions(pool, random, count = QUESTIONS_PER_MATCH) {

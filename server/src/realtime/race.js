@@ -6,13 +6,17 @@
 import { QUESTIONS_PER_MATCH } from './questions.js';
 import { sendTo, sendToMatch } from './deliver.js';
 
-function addScore(ctx, entry) {
+// The point waits for the end of the turn (points.js) only when every player hears of it through
+// a websocket on this process, whose writes wait for the turn's end too.
+function addScore(ctx, entry, players) {
   if (entry.b === 1) return;
-  try {
-    ctx.services.members.addScore(entry.m, 1);
-  } catch (error) {
-    ctx.log.error(`could not add a point for ${entry.n}: ${error?.message ?? error}`);
-  }
+  ctx.points.add(entry.m, entry.n);
+  if (ctx.shared || !players.every((p) => p.b === 1 || onWebsocketHere(ctx, p.sid))) ctx.points.flush();
+}
+
+function onWebsocketHere(ctx, sid) {
+  const socket = ctx.sockets.get(sid);
+  return !socket || socket.conn.transport.name === 'websocket';
 }
 
 // `match` as the sender's process has just read it. → the question that follows when this word
@@ -27,7 +31,7 @@ export async function judgeWord(ctx, match, name, { claimed, stage, word }) {
     const next = await ctx.state.award(id, stage);
     if (next > 0) {
       const upcoming = question(next);
-      addScore(ctx, sender);
+      addScore(ctx, sender, match.players);
       sendToMatch(ctx, match.players, 'N', { s: next, q1: upcoming ? upcoming.q1 : 0, q2: upcoming ? upcoming.q2 : 0, n: name });
       return next;
     }

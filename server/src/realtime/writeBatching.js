@@ -35,6 +35,8 @@
 // goes out in the same turns.
 // A server about to close asks for what is held to go first (drain()): closing engine.io drops
 // what a connection has not written yet.
+// beforeWrite, when given, runs before any socket held or corked here is written to: whatever the
+// messages about to go out report has to be stored by then (the points won, points.js).
 
 
 function tcpSocketOf(conn) {
@@ -48,7 +50,7 @@ const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
 // → { drain() }: drain() holds nothing from then on and resolves once what was held, and what
 // engine.io queued behind it, has been written.
-export function batchWritesPerTurn(engine, { spacingMs = 0 } = {}) {
+export function batchWritesPerTurn(engine, { spacingMs = 0, beforeWrite = () => {} } = {}) {
   let corked = new Set(); // the TCP sockets this turn has corked
   let scheduled = false;
   let held = new Set(); // the TCP sockets corked until the timer, written to a moment ago
@@ -56,10 +58,14 @@ export function batchWritesPerTurn(engine, { spacingMs = 0 } = {}) {
   const lastWriteAt = new WeakMap();
 
   const release = (sockets) => {
-    const now = performance.now();
-    for (const tcp of sockets) {
-      if (!tcp.destroyed && tcp.writableCorked > 0) tcp.uncork();
-      lastWriteAt.set(tcp, now);
+    try {
+      beforeWrite();
+    } finally {
+      const now = performance.now();
+      for (const tcp of sockets) {
+        if (!tcp.destroyed && tcp.writableCorked > 0) tcp.uncork();
+        lastWriteAt.set(tcp, now);
+      }
     }
   };
   const uncorkTurn = () => {
