@@ -5,6 +5,8 @@
 // Amounts stay inside a 32-bit signed int because the client reads every
 // number as one: a larger value would reach it as a missing key.
 
+import { writeTransaction } from './db.js';
+
 export const INT32_MAX = 2147483647;
 
 function toMember(row) {
@@ -45,19 +47,19 @@ export function createMemberStore(db, { startingCoins }) {
     return balance;
   }
 
-  const spendTx = db.transaction((memberId, amount, reason) => {
+  const spendTx = writeTransaction(db, (memberId, amount, reason) => {
     if (!q.byId.get(memberId)) return { ok: false, reason: 'unknown' };
     if (q.spend.run(amount, memberId, amount).changes === 0) return { ok: false, reason: 'short' };
     return { ok: true, coin: logCoins(memberId, -amount, reason) };
   });
 
-  const creditTx = db.transaction((memberId, amount, reason) => {
+  const creditTx = writeTransaction(db, (memberId, amount, reason) => {
     if (!q.byId.get(memberId)) return { ok: false, reason: 'unknown' };
     if (q.credit.run(amount, memberId, INT32_MAX - amount).changes === 0) return { ok: false, reason: 'full' };
     return { ok: true, coin: logCoins(memberId, amount, reason) };
   });
 
-  const addScoreTx = db.transaction((memberId, delta) => {
+  const addScoreTx = writeTransaction(db, (memberId, delta) => {
     const row = q.byId.get(memberId);
     if (!row) return null;
     const score = Math.min(INT32_MAX, Math.max(0, row.score + delta));
@@ -65,7 +67,7 @@ export function createMemberStore(db, { startingCoins }) {
     return score;
   });
 
-  const registerTx = db.transaction((memberId, nickname) => {
+  const registerTx = writeTransaction(db, (memberId, nickname) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
     if (row.nickname === nickname) return { ok: true, nickname };
@@ -76,7 +78,7 @@ export function createMemberStore(db, { startingCoins }) {
     return { ok: true, nickname };
   });
 
-  const changeTx = db.transaction((memberId, nickname, price) => {
+  const changeTx = writeTransaction(db, (memberId, nickname, price) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
     if (q.byNickname.get(nickname)) return { ok: false, reason: 'taken' };
@@ -86,7 +88,7 @@ export function createMemberStore(db, { startingCoins }) {
     return { ok: true, coin, nickname };
   });
 
-  const advanceTx = db.transaction((memberId, lastStage) => {
+  const advanceTx = writeTransaction(db, (memberId, lastStage) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
     // A catalogue made shorter later never takes progress away.
@@ -134,6 +136,6 @@ export function createMemberStore(db, { startingCoins }) {
     advanceStage: (memberId, lastStage) => advanceTx(memberId, lastStage),
 
     /** Runs fn inside one transaction with the other calls of this store. */
-    transaction: (fn) => db.transaction(fn)(),
+    transaction: (fn) => writeTransaction(db, fn)(),
   };
 }
