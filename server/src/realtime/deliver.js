@@ -1,5 +1,6 @@
-// Reaching players: a socket on this process directly, one on another process through the
-// socket.io Redis adapter (to the socket's own room, its id). The waiting room is a socket.io room
+// Reaching players: a socket on this process directly, one on another process through the relay
+// to the process that holds it (relay.js), or the socket.io Redis adapter (to the socket's own
+// room, its id) while its process is not known. The waiting room is a socket.io room
 // on every address, so that a broadcast to it is encoded once per server; with the adapter one
 // server's broadcast reaches every process. Bots have no socket and hear nothing.
 
@@ -11,8 +12,13 @@ export function sendTo(ctx, sid, event, payload) {
   if (socket) {
     if (socket.connected) socket.emit(event, payload);
   } else if (ctx.shared) {
-    ctx.io.to(sid).emit(event, payload);
+    sendElsewhere(ctx, [sid], event, payload);
   }
+}
+
+function sendElsewhere(ctx, sids, event, payload) {
+  if (ctx.relay) ctx.relay.send(sids, event, payload);
+  else ctx.io.to(sids).emit(event, payload);
 }
 
 export async function sendToNickname(ctx, nickname, event, payload) {
@@ -24,8 +30,7 @@ export async function sendToNickname(ctx, nickname, event, payload) {
 export function sendToMatch(ctx, players, event, payload, except = null) {
   const sids = players.filter((p) => p.b !== 1 && p.n !== except).map((p) => p.sid);
   if (sids.length === 0) return;
-  // Players on this process are written to here; only the others go through the adapter, in one
-  // message that every other server reads.
+  // Players on this process are written to here; only the others go through the relay.
   const remote = [];
   for (const sid of sids) {
     const socket = ctx.sockets.get(sid);
@@ -35,7 +40,7 @@ export function sendToMatch(ctx, players, event, payload, except = null) {
       remote.push(sid);
     }
   }
-  if (remote.length > 0) ctx.io.to(remote).emit(event, payload);
+  if (remote.length > 0) sendElsewhere(ctx, remote, event, payload);
 }
 
 export function sendToLobby(ctx, event, payload) {

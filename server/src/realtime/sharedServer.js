@@ -14,6 +14,7 @@ import { onQuestionWonHere } from './bots.js';
 import { leaveEverything } from './departure.js';
 import { holdLease } from './leases.js';
 import { batchWritesPerTurn } from './writeBatching.js';
+import { createRelay } from './relay.js';
 
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
 // What other processes send arrives one broadcast a turn: a socket written to less than this
@@ -76,6 +77,19 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
       io.adapter(createAdapter(pub, sub, { key: `${keyPrefix}socket.io` }));
       io.on('connection', (socket) => onConnection(ctx, socket));
       ctx.ios.push(io);
+      // The first server's clients carry the relay's messages, as they carry its adapter's.
+      ctx.relay ??= createRelay({
+        pub,
+        proc,
+        channelOf: (to) => `${keyPrefix}relay:${to}`,
+        procOf: (sid) => ctx.state.procOf(sid),
+        viaAdapter: (sids, event, payload) => ctx.io.to(sids).emit(event, payload),
+        log: logger,
+      });
+      await ctx.relay.listen(sub, (sid, event, payload) => {
+        const socket = io.sockets.sockets.get(sid);
+        if (socket?.connected) socket.emit(event, payload);
+      });
     }
   } catch (error) {
     await Promise.all(clients.map((c) => c.disconnect().catch(() => {})));
@@ -94,6 +108,8 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
     for (const socket of sockets) {
       if (socket.data.player) await leaveEverything(ctx, socket.data.player);
     }
+    // What they were told goes before the connections close.
+    ctx.relay.flush();
     await ctx.state.setConnectionCount(ctx.proc, 0);
     await releaseLease();
   }
