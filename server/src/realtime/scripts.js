@@ -92,7 +92,8 @@ return 1`),
   // {'wait', seconds until one may be due}, or {'idle'}.
   takeMatch: script(`
 local P, wait, bots, fill, size = ARGV[1], tonumber(ARGV[2]), ARGV[3] == '1', tonumber(ARGV[4]), tonumber(ARGV[5])
-local q = redis.call('ZRANGE', P .. 'queue', 0, -1, 'WITHSCORES')
+-- Only the first of the queue count, however long it is: a storm of entries queues thousands.
+local q = redis.call('ZRANGE', P .. 'queue', 0, size - 1, 'WITHSCORES')
 local n = #q / 2
 local now = nowSeconds()
 local take = 0
