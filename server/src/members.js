@@ -67,6 +67,10 @@ export function createMemberStore(db, { startingCoins }) {
     return score;
   });
 
+  const addScoresTx = writeTransaction(db, (changes) => {
+    for (const [memberId, delta] of changes) addScoreTx(memberId, delta);
+  });
+
   const registerTx = writeTransaction(db, (memberId, nickname) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
@@ -124,6 +128,14 @@ export function createMemberStore(db, { startingCoins }) {
     addScore(memberId, delta) {
       if (!Number.isSafeInteger(delta)) throw new TypeError(`delta must be an integer, got ${delta}`);
       return addScoreTx(memberId, delta);
+    },
+
+    /** Several members' scores in one transaction: changes is a Map of member id → delta. */
+    addScores(changes) {
+      for (const delta of changes.values()) {
+        if (!Number.isSafeInteger(delta)) throw new TypeError(`delta must be an integer, got ${delta}`);
+      }
+      addScoresTx(changes);
     },
 
     /** → { ok: true, nickname } or { ok: false, reason: 'unknown' | 'taken' | 'registered' } */

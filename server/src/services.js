@@ -17,6 +17,7 @@
 //       → { ok: true, coin } or { ok: false, reason: 'short' | 'unknown' };
 //       one transaction, never below zero; amount must be a positive integer.
 //   services.members.addScore(memberId, delta) → the new score (null when unknown)
+//   services.members.addScores(Map memberId → delta)  several in one transaction
 //   services.decodeMemberId(base64)            → the member id or null
 //
 // The realtime module must not keep its own copy of a balance: every coin
@@ -41,6 +42,7 @@ export function createServices({ catalogue, members }) {
       findByNickname: (nickname) => members.findByNickname(nickname),
       spendCoins: (memberId, amount, reason = 'realtime') => members.spendCoins(memberId, amount, reason),
       addScore: (memberId, delta) => members.addScore(memberId, delta),
+      addScores: (changes) => members.addScores(changes),
     }),
     decodeMemberId,
   });

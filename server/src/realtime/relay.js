@@ -21,7 +21,9 @@ const MESSAGES_PER_PUBLICATION = 2000;
  * → { send(sids, event, payload), flush(), listen(sub, deliverHere) }
  */
 export function createRelay({ pub, proc, channelOf, procOf, viaAdapter, log }) {
-  const held = new Map(); // process -> [[sids, event, payload], ...], for the end of this turn
+  // process -> [JSON of [sids, event, payload], ...], for the end of this turn; encoded when sent,
+  // as the adapter does, so that what the sender does with the payload afterwards changes nothing.
+  const held = new Map();
   let scheduled = false;
 
   // Every publication of the adapter's lets what is held go first.
@@ -36,7 +38,7 @@ export function createRelay({ pub, proc, channelOf, procOf, viaAdapter, log }) {
     if (held.size === 0) return;
     for (const [to, messages] of held) {
       for (let at = 0; at < messages.length; at += MESSAGES_PER_PUBLICATION) {
-        publish(channelOf(to), JSON.stringify(messages.slice(at, at + MESSAGES_PER_PUBLICATION))).catch(report);
+        publish(channelOf(to), `[${messages.slice(at, at + MESSAGES_PER_PUBLICATION).join(',')}]`).catch(report);
       }
     }
     held.clear();
@@ -45,7 +47,7 @@ export function createRelay({ pub, proc, channelOf, procOf, viaAdapter, log }) {
   function hold(to, sids, event, payload) {
     let messages = held.get(to);
     if (!messages) held.set(to, (messages = []));
-    messages.push([sids, event, payload]);
+    messages.push(JSON.stringify([sids, event, payload]));
     if (!scheduled) {
       scheduled = true;
       setImmediate(() => {

@@ -15,6 +15,7 @@ import { leaveEverything } from './departure.js';
 import { holdLease } from './leases.js';
 import { batchWritesPerTurn } from './writeBatching.js';
 import { createRelay } from './relay.js';
+import { batchScores } from './scoreBatching.js';
 
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
 // What other processes send arrives one broadcast a turn: a socket written to less than this
@@ -65,7 +66,9 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   const clients = [main];
   const batches = [];
   const proc = `${os.hostname()}:${process.pid}:${Math.random().toString(36).slice(2, 8)}`;
-  const ctx = createContext({ services, settings, log, state: new RedisState(main, { prefix: keyPrefix }), proc, shared: true });
+  const scores = batchScores(services, logger);
+  const state = new RedisState(main, { prefix: keyPrefix });
+  const ctx = createContext({ services: scores.services, settings, log, state, proc, shared: true });
   try {
     for (const httpServer of servers) {
       answerOtherPaths(httpServer);
@@ -99,7 +102,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   // other address included, and brings it theirs.
   ctx.io = ctx.ios[0];
   ctx.io.on('questionWon', (id, next, winner) => onQuestionWonHere(ctx, id, next, winner));
-  const releaseLease = await holdLease(ctx);
+  const releaseLease = await holdLease(ctx, { redisUrl });
   logger.info(`realtime process ${proc} on Redis at ${redisAddress(redisUrl)}`);
 
   async function leaveState() {
@@ -126,6 +129,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
           leaveState().catch((error) => logger.error(`leaving the shared state: ${error?.message ?? error}`)),
           CLOSE_STATE_MS,
         );
+        scores.flush();
         // This process's own connections, not every process's through the adapter.
         for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
         // The goodbyes leave before the connections close.
