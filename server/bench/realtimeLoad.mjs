@@ -9,7 +9,7 @@
 // Every figure is printed with its aim beside it.
 //   node bench/realtimeLoad.mjs [--generators N] [--window S] [--only one|four] [--search lobby|race]
 //                               [--lobby-steps N,N...] [--race-steps N,N...] [--cpu-prof DIR]
-//                               [--client lean|official|both]
+//                               [--client lean|official|both] [--server-warnings]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -35,9 +35,6 @@ const DRAIN_MS = 1500;
 // A race step is measured once this share of its players is in a match, or after this long.
 const IN_MATCH_SETTLED = 0.95;
 const RACE_SETTLE_LIMIT_MS = 30000;
-// After a step over the limit, a race steps down only once the server has had time to catch up
-// with what it had queued and the matches its departed players broke have ended or gone on.
-const RACE_RECOVER_MS = 15000;
 // A step whose busiest load generator was busier than this measured the generators.
 const BUSY_LIMIT = 0.7;
 const BISECTIONS = 2;
@@ -65,6 +62,8 @@ const RACE_STEPS_ASKED = stepsOption('--race-steps');
 // The generators' client: the lean one (leanClient.mjs), the official socket.io client, or both on
 // alternate generators, each step then showing what each kind of client saw.
 const CLIENT = option('--client', 'lean');
+// The stack's warnings and errors printed as they come (a lease lapsed, a worker replaced ...).
+const SERVER_WARNINGS = process.argv.includes('--server-warnings');
 if (!['lean', 'official', 'both'].includes(CLIENT)) throw new Error(`--client: lean, official or both, not ${CLIENT}`);
 
 const nowMicros = () => Number(process.hrtime.bigint() / 1000n);
@@ -280,9 +279,15 @@ async function settleRace(pool, count) {
   }
 }
 
-async function searchRace(server, steps, generators, members) {
-  const pool = new GeneratorPool(generators, { client: CLIENT });
-  const moveTo = clientsOf(server, pool, members);
+// stack: { server, restart() → a fresh server }. A step down starts again on a fresh stack: one
+// pushed over its limit leaves a storm behind (the matches its departed players broke send the
+// others back to the waiting room at once, where every entry is announced to everybody), which
+// the step below would measure instead of its own load.
+async function searchRace(stack, steps, generators, members) {
+  let server = stack.server;
+  let pool = new GeneratorPool(generators, { client: CLIENT });
+  let moveTo = clientsOf(server, pool, members);
+  let connected = 0;
   const answers = answerTable();
   console.log('  race: four-player matches, every player answering or trying a word each question');
   console.log('    players  in_match  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
@@ -290,8 +295,14 @@ async function searchRace(server, steps, generators, members) {
     return await search(steps, 100, async (count) => {
       let race;
       try {
-        const added = await moveTo(count);
-        if (!added) await sleep(RACE_RECOVER_MS);
+        if (count < connected) {
+          await pool.close();
+          server = await stack.restart();
+          pool = new GeneratorPool(generators, { client: CLIENT });
+          moveTo = clientsOf(server, pool, members);
+        }
+        connected = count;
+        await moveTo(count);
         await pool.all({ type: 'race', answerTable: answers }, 'queued');
         await settleRace(pool, count);
         race = await measure(server, pool, WINDOW_MS);
@@ -369,7 +380,7 @@ async function runConfiguration(label, { workers, one = null }) {
   }
   try {
     const start = async () => {
-      const started = await startServer({ dataDir, workers, redisUrl: redis?.url, cpuProfileDir: CPU_PROFILE_DIR });
+      const started = await startServer({ dataDir, workers, redisUrl: redis?.url, cpuProfileDir: CPU_PROFILE_DIR, showWarnings: SERVER_WARNINGS });
       if (redis && !started.unavailable) started.redisCpuMicros = () => treeCpuMicros(redis.pid);
       return started;
     };
@@ -404,8 +415,17 @@ async function runConfiguration(label, { workers, one = null }) {
       server = await start();
     }
     let race = { count: 0, best: null, capped: false, generatorBound: null };
+    const restart = async () => {
+      await server.stop();
+      if (redis) {
+        await redis.stop();
+        redis = await startRedis();
+      }
+      server = await start();
+      return server;
+    };
     try {
-      if (SEARCH !== 'lobby') race = await searchRace(server, steps.race, generators.race.count, members);
+      if (SEARCH !== 'lobby') race = await searchRace({ server, restart }, steps.race, generators.race.count, members);
     } finally {
       await server.stop();
     }
