@@ -51,8 +51,16 @@ class Generator {
 }
 
 export class GeneratorPool {
-  constructor(count) {
+  // client: 'lean' or 'official' for every generator, or 'both': the official client on every
+  // other generator, so that one window measures both on the same load (clientOf(k) tells).
+  constructor(count, { client = 'lean' } = {}) {
     this.generators = Array.from({ length: count }, () => new Generator());
+    this.client = client;
+  }
+
+  clientOf(k) {
+    if (this.client !== 'both') return this.client;
+    return k % 2 === 0 ? 'lean' : 'official';
   }
 
   get size() {
@@ -75,6 +83,7 @@ export class GeneratorPool {
             urls,
             members: members.filter((_, i) => i % this.size === k),
             localAddress: `127.0.0.${2 + (k % 250)}`,
+            client: this.clientOf(k),
           },
           'connected',
         ),

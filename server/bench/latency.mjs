@@ -19,16 +19,22 @@ function ceilingOf(bucket) {
 // The generators' sparse histograms ([bucket, count] pairs) and the deliveries owed but never
 // seen → { p99, count, missing }.
 export function percentile99(sparseHistograms, missing) {
+  const { value, count } = percentile(sparseHistograms, missing, 0.99);
+  return { p99: value, count, missing };
+}
+
+// The same for any share q (0.5 for the median) → { value, count }.
+export function percentile(sparseHistograms, missing, q) {
   const counts = new Float64Array(BUCKETS);
   for (const sparse of sparseHistograms) for (const [bucket, count] of sparse) counts[bucket] += count;
   counts[NEVER] += Math.max(0, missing);
   const total = counts.reduce((sum, c) => sum + c, 0);
-  if (total === 0) return { p99: NaN, count: 0, missing };
-  const rank = Math.ceil(total * 0.99);
+  if (total === 0) return { value: NaN, count: 0 };
+  const rank = Math.ceil(total * q);
   let seen = 0;
   for (let b = 0; b < BUCKETS; b++) {
     seen += counts[b];
-    if (seen >= rank) return { p99: ceilingOf(b), count: total, missing };
+    if (seen >= rank) return { value: ceilingOf(b), count: total };
   }
-  return { p99: Infinity, count: total, missing };
+  return { value: Infinity, count: total };
 }

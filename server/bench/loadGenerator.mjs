@@ -1,13 +1,14 @@
 // One load generator process of realtimeLoad.mjs: it holds its share of the clients, plays them as
-// it is told over the IPC channel, and reports what its clients received. Clients speak through the
-// official socket.io client, websocket only, like the game.
+// it is told over the IPC channel, and reports what its clients received. Clients speak over a
+// websocket, like the game: through the lean client of leanClient.mjs (the default), or through
+// the official socket.io client, which costs the generator about three times as much per event.
 //
 // Latencies are measured on the one monotonic clock every process of the machine shares, so a
 // chat line can carry its send time to recipients held by another generator.
 //
 // Messages from the parent:
-//   { type: 'connect', urls, members: [{ nickname, memberId }], localAddress }
-//                               → { type: 'connected', retried, firstFailure }
+//   { type: 'connect', urls, members: [{ nickname, memberId }], localAddress, client }
+//                               client: 'lean' or 'official' → { type: 'connected', retried, firstFailure }
 //   { type: 'enterLobby' }      every client enters the waiting room → { type: 'entered' }
 //   { type: 'chat', periodMs, roomSize }  every client sends a chat line each period, at its own
 //                               phase, to a room of roomSize; { type: 'chatStop' } → { type: 'stopped' }
@@ -16,11 +17,15 @@
 //   { type: 'windowStart', at } / { type: 'windowEnd', at }  the measured interval, on the shared
 //                               clock → { type: 'marked' }
 //   { type: 'report' }          → { type: 'report', ... } for the last window
-//   { type: 'status' }          → { type: 'status', clients, inMatch } now
+//   { type: 'status' }          → { type: 'status', clients, inMatch, closedByServer } now
 //   { type: 'shed', count }     disconnects its last `count` clients → { type: 'shed' }
 //   { type: 'close' }           disconnects everybody and exits
 import { performance } from 'node:perf_hooks';
+import inspector from 'node:inspector';
+import fsDbg from 'node:fs';
+const dbg = new inspector.Session(); dbg.connect(); dbg.post('Profiler.enable');
 import { io as connect } from 'socket.io-client';
+import { connectLean } from './leanClient.mjs';
 import { BUCKETS, bucketOf } from './latency.mjs';
 
 const nowMicros = () => Number(process.hrtime.bigint() / 1000n);
@@ -50,6 +55,8 @@ const interval = {
   utilisation: 0,
 };
 let deliveries = 0;
+// Connections the server closed (ours are closed by close()): an entry they waited on is given up.
+let closedByServer = 0;
 
 function atTime(micros, task) {
   setTimeout(task, Math.max(0, (micros - nowMicros()) / 1000));
@@ -79,10 +86,22 @@ class Client {
     this.onEntered = null;
     this.timer = null;
     this.match = null; // { players, stage, q1, q2, rightSentAt }
+    this.closing = false;
     socket.onAny((name, payload) => {
       deliveries += 1;
       this.receive(name, payload);
     });
+  }
+
+  closedByServer() {
+    if (this.closing) return;
+    this.closing = true;
+    closedByServer += 1;
+    this.stopChat();
+    this.match = null;
+    const entered = this.onEntered;
+    this.onEntered = null;
+    entered?.();
   }
 
   send(name, payload) {
@@ -90,6 +109,7 @@ class Client {
   }
 
   enter() {
+    if (this.closing) return Promise.resolve();
     return new Promise((resolve) => {
       this.onEntered = resolve;
       this.send('waitingRoom', json({ i: this.encodedId, n: this.nickname, s: 0 }));
@@ -221,6 +241,7 @@ class Client {
   }
 
   close() {
+    this.closing = true;
     this.stopChat();
     this.socket.disconnect();
   }
@@ -235,10 +256,10 @@ function sentTimeIn(line) {
   return Number.isFinite(value) ? value : -1;
 }
 
-// The client's own time-out covers the websocket's opening, not the socket.io handshake after it:
-// a connection that has not connected by CONNECT_LIMIT_MS fails, saying how far it got.
+// The official client's own time-out covers the websocket's opening, not the socket.io handshake
+// after it: a connection that has not connected by CONNECT_LIMIT_MS fails, saying how far it got.
 const CONNECT_LIMIT_MS = 30000;
-function connectOne(url, member, localAddress) {
+function connectOfficial(url, member, localAddress) {
   const socket = connect(url, { transports: ['websocket'], forceNew: true, reconnection: false, timeout: CONNECT_LIMIT_MS, localAddress });
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => {
@@ -248,13 +269,23 @@ function connectOne(url, member, localAddress) {
     }, CONNECT_LIMIT_MS + 5000);
     socket.once('connect', () => {
       clearTimeout(timer);
-      resolve(new Client(member, socket));
+      const client = new Client(member, socket);
+      socket.on('disconnect', () => client.closedByServer());
+      resolve(client);
     });
     socket.once('connect_error', (error) => {
       clearTimeout(timer);
       reject(new Error(`connect to ${url}: ${error.message}`));
     });
   });
+}
+
+async function connectOne(url, member, localAddress, kind) {
+  if (kind === 'official') return connectOfficial(url, member, localAddress);
+  const socket = await connectLean(url, { localAddress, timeoutMs: CONNECT_LIMIT_MS });
+  const client = new Client(member, socket);
+  socket.onClose = () => client.closedByServer();
+  return client;
 }
 
 // Runs task over items, at most `limit` at a time.
@@ -283,24 +314,27 @@ function report() {
     deliveries: interval.deliveriesAtEnd - interval.deliveriesAtStart,
     utilisation: interval.utilisation,
     inMatch: clients.filter((c) => c.match !== null).length,
+    clients: clients.length,
+    closedByServer,
+    cpu: interval.cpu,
   };
 }
 
 const handlers = {
   // A connection that fails is tried once more; the reply says how many were, and why the first
   // of them failed, for the parent to show.
-  async connect({ urls, members, localAddress }) {
+  async connect({ urls, members, localAddress, client = 'lean' }) {
     let k = 0;
     let retried = 0;
     let firstFailure = null;
     await inBatches(members, CONNECTS_AT_ONCE, async (member) => {
       const url = urls[k++ % urls.length];
       try {
-        clients.push(await connectOne(url, member, localAddress));
+        clients.push(await connectOne(url, member, localAddress, client));
       } catch (error) {
         retried += 1;
         firstFailure ??= error.message;
-        clients.push(await connectOne(url, member, localAddress));
+        clients.push(await connectOne(url, member, localAddress, client));
       }
     });
     return { type: 'connected', retried, firstFailure };
@@ -349,6 +383,8 @@ const handlers = {
     atTime(at, () => {
       interval.deliveriesAtStart = deliveries;
       interval.eluAtStart = performance.eventLoopUtilization();
+      interval.cpuAtStart = process.cpuUsage();
+      if (process.env.GEN_PROF) dbg.post('Profiler.start');
     });
     return { type: 'marked' };
   },
@@ -357,12 +393,14 @@ const handlers = {
     atTime(at, () => {
       interval.deliveriesAtEnd = deliveries;
       interval.utilisation = performance.eventLoopUtilization(interval.eluAtStart).utilization;
+      interval.cpu = process.cpuUsage(interval.cpuAtStart);
+      if (process.env.GEN_PROF) dbg.post('Profiler.stop', (e, { profile }) => fsDbg.writeFileSync(`${process.env.GEN_PROF}/${process.pid}.cpuprofile`, JSON.stringify(profile)));
     });
     return { type: 'marked' };
   },
   report,
   status() {
-    return { type: 'status', clients: clients.length, inMatch: clients.filter((c) => c.match !== null).length };
+    return { type: 'status', clients: clients.length, inMatch: clients.filter((c) => c.match !== null).length, closedByServer };
   },
   shed({ count }) {
     for (const c of clients.splice(Math.max(0, clients.length - count))) c.close();

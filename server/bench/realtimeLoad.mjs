@@ -9,12 +9,13 @@
 // Every figure is printed with its aim beside it.
 //   node bench/realtimeLoad.mjs [--generators N] [--window S] [--only one|four] [--search lobby|race]
 //                               [--lobby-steps N,N...] [--race-steps N,N...] [--cpu-prof DIR]
+//                               [--client lean|official|both] [--server-warnings]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { GeneratorPool } from './generatorPool.mjs';
-import { percentile99 } from './latency.mjs';
+import { percentile, percentile99 } from './latency.mjs';
 import { measureWriteCost } from './writeCost.mjs';
 import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf, treeCpuMicros } from './serverUnderTest.mjs';
 
@@ -34,15 +35,13 @@ const DRAIN_MS = 1500;
 // A race step is measured once this share of its players is in a match, or after this long.
 const IN_MATCH_SETTLED = 0.95;
 const RACE_SETTLE_LIMIT_MS = 30000;
-// After a step over the limit, a race steps down only once the server has had time to catch up
-// with what it had queued and the matches its departed players broke have ended or gone on.
-const RACE_RECOVER_MS = 15000;
 // A step whose busiest load generator was busier than this measured the generators.
 const BUSY_LIMIT = 0.7;
 const BISECTIONS = 2;
-// What one load generator receives in a second and stays well under BUSY_LIMIT, and what a racing
-// player receives (a wrong word or a won question every few seconds, heard by four).
-const DELIVERIES_PER_GENERATOR = 30000;
+// What one load generator receives in a second and stays well under BUSY_LIMIT, with each kind of
+// client, and what a racing player receives (a wrong word or a won question every few seconds,
+// heard by four).
+const DELIVERIES_PER_GENERATOR = { lean: 60000, official: 30000, both: 30000 };
 const RACE_DELIVERIES_PER_PLAYER = 1;
 const RUN_LIMIT_MS = 15 * 60 * 1000;
 
@@ -60,6 +59,12 @@ const stepsOption = (name) => option(name, null)?.split(',').map(Number);
 const CPU_PROFILE_DIR = option('--cpu-prof', null);
 const LOBBY_STEPS_ASKED = stepsOption('--lobby-steps');
 const RACE_STEPS_ASKED = stepsOption('--race-steps');
+// The generators' client: the lean one (leanClient.mjs), the official socket.io client, or both on
+// alternate generators, each step then showing what each kind of client saw.
+const CLIENT = option('--client', 'lean');
+// The stack's warnings and errors printed as they come (a lease lapsed, a worker replaced ...).
+const SERVER_WARNINGS = process.argv.includes('--server-warnings');
+if (!['lean', 'official', 'both'].includes(CLIENT)) throw new Error(`--client: lean, official or both, not ${CLIENT}`);
 
 const nowMicros = () => Number(process.hrtime.bigint() / 1000n);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -81,7 +86,7 @@ function generatorsFor(kind, steps, workers) {
   const largest = Math.max(...steps);
   const received = kind === 'lobby' ? (largest * largest) / (CHAT_PERIOD_MS / 1000) : largest * RACE_DELIVERIES_PER_PLAYER;
   const byFiles = Math.ceil(largest / PER_GENERATOR_CLIENTS);
-  const wanted = Math.max(GENERATORS, byFiles, Math.ceil(received / DELIVERIES_PER_GENERATOR));
+  const wanted = Math.max(GENERATORS, byFiles, Math.ceil(received / DELIVERIES_PER_GENERATOR[CLIENT]));
   // The server's processes, and with several its primary and Redis, need cores of their own.
   const spare = Math.max(2, CORES - workers - (workers > 1 ? 2 : 0));
   return { count: Math.max(GENERATORS, byFiles, Math.min(wanted, spare)), wanted };
@@ -131,7 +136,28 @@ async function measure(server, pool, durationMs, { drainMs = DRAIN_MS, during = 
     latency,
     generatorBusy: Math.max(...reports.map((r) => r.utilisation)),
     inMatch: reports.reduce((sum, r) => sum + r.inMatch, 0),
+    closedByServer: reports.reduce((sum, r) => sum + r.closedByServer, 0),
+    clientCheck: pool.client === 'both' ? clientCheck(pool, reports, durationMs || wall) : '',
   };
+}
+
+// With both kinds of client, what each saw in the same window: the same load should give the
+// same deliveries per client and the same latencies; only their generators' busyness differs.
+function clientCheck(pool, reports, windowMs) {
+  const kinds = ['lean', 'official'].map((kind) => {
+    const mine = reports.filter((_, k) => pool.clientOf(k) === kind);
+    const clients = mine.reduce((sum, r) => sum + r.clients, 0);
+    const deliveries = mine.reduce((sum, r) => sum + r.deliveries, 0);
+    // What a generator's clients sent is heard on every generator: the missing are only known
+    // for all of them together.
+    const histograms = mine.map((r) => r.histogram);
+    const median = percentile(histograms, 0, 0.5).value;
+    const p99 = percentile(histograms, 0, 0.99).value;
+    const busy = Math.max(...mine.map((r) => r.utilisation));
+    const perClient = deliveries / Math.max(1, clients) / (windowMs / 1000);
+    return `${kind}: ${fixed(perClient, 3)} deliveries/client/s, p50 ${fixed(median, 1)} p99 ${fixed(p99, 1)} ms, busy ${fixed(busy)}`;
+  });
+  return `\n      clients compared: ${kinds.join('; ')}`;
 }
 
 // The searches. Each steps its load up until a step's p99 passes the limit, then halves the gap
@@ -196,11 +222,13 @@ function clientsOf(server, pool, members) {
   };
 }
 
+const closedNote = (figures) => (figures.closedByServer > 0 ? `   closed_by_server=${figures.closedByServer}` : '');
+
 const verdict = (step) =>
   step.generatorBusy > BUSY_LIMIT ? '   generator-bound (not the server\'s limit)' : step.ok ? '' : '   over the limit';
 
 async function searchWaitingRoom(server, steps, generators, members) {
-  const pool = new GeneratorPool(generators);
+  const pool = new GeneratorPool(generators, { client: CLIENT });
   const moveTo = clientsOf(server, pool, members);
   let lastEntries = null;
   console.log('  waiting room: a chat line every 10 s from every client, heard by all');
@@ -229,7 +257,7 @@ async function searchWaitingRoom(server, steps, generators, members) {
       console.log(
         `    ${String(count).padEnd(7)}  ${fixed(chat.latency.p99, 1).padEnd(6)}  ${String(chat.latency.missing).padEnd(7)}  ` +
           `${fixed(chat.cpuShare).padEnd(12)}  ${(entries ? fixed(entries.usPerDelivery) : '-').padEnd(17)}  ` +
-          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${chat.redisNote}${verdict(step)}`,
+          `${fixed(chat.usPerDelivery).padEnd(16)}  ${fixed(chat.generatorBusy)}${chat.redisNote}${verdict(step)}${chat.clientCheck}`,
       );
       return step;
     });
@@ -251,9 +279,15 @@ async function settleRace(pool, count) {
   }
 }
 
-async function searchRace(server, steps, generators, members) {
-  const pool = new GeneratorPool(generators);
-  const moveTo = clientsOf(server, pool, members);
+// stack: { server, restart() → a fresh server }. A step down starts again on a fresh stack: one
+// pushed over its limit leaves a storm behind (the matches its departed players broke send the
+// others back to the waiting room at once, where every entry is announced to everybody), which
+// the step below would measure instead of its own load.
+async function searchRace(stack, steps, generators, members) {
+  let server = stack.server;
+  let pool = new GeneratorPool(generators, { client: CLIENT });
+  let moveTo = clientsOf(server, pool, members);
+  let connected = 0;
   const answers = answerTable();
   console.log('  race: four-player matches, every player answering or trying a word each question');
   console.log('    players  in_match  p99_ms  missing  server_cores  us/delivery  deliveries/s  generator_busy');
@@ -261,8 +295,14 @@ async function searchRace(server, steps, generators, members) {
     return await search(steps, 100, async (count) => {
       let race;
       try {
-        const added = await moveTo(count);
-        if (!added) await sleep(RACE_RECOVER_MS);
+        if (count < connected) {
+          await pool.close();
+          server = await stack.restart();
+          pool = new GeneratorPool(generators, { client: CLIENT });
+          moveTo = clientsOf(server, pool, members);
+        }
+        connected = count;
+        await moveTo(count);
         await pool.all({ type: 'race', answerTable: answers }, 'queued');
         await settleRace(pool, count);
         race = await measure(server, pool, WINDOW_MS);
@@ -278,7 +318,7 @@ async function searchRace(server, steps, generators, members) {
         `    ${String(count).padEnd(7)}  ${String(race.inMatch).padEnd(8)}  ${fixed(race.latency.p99, 1).padEnd(6)}  ${String(race.latency.missing).padEnd(7)}  ` +
           `${fixed(race.cpuShare).padEnd(12)}  ${fixed(race.usPerDelivery).padEnd(11)}  ` +
           `${String(Math.round(race.deliveries / (WINDOW_MS / 1000))).padEnd(12)}  ${fixed(race.generatorBusy)}` +
-          `${race.redisNote}${verdict(step)}`,
+          `${race.redisNote}${closedNote(race)}${verdict(step)}${race.clientCheck}`,
       );
       return step;
     });
@@ -340,7 +380,7 @@ async function runConfiguration(label, { workers, one = null }) {
   }
   try {
     const start = async () => {
-      const started = await startServer({ dataDir, workers, redisUrl: redis?.url, cpuProfileDir: CPU_PROFILE_DIR });
+      const started = await startServer({ dataDir, workers, redisUrl: redis?.url, cpuProfileDir: CPU_PROFILE_DIR, showWarnings: SERVER_WARNINGS });
       if (redis && !started.unavailable) started.redisCpuMicros = () => treeCpuMicros(redis.pid);
       return started;
     };
@@ -375,8 +415,17 @@ async function runConfiguration(label, { workers, one = null }) {
       server = await start();
     }
     let race = { count: 0, best: null, capped: false, generatorBound: null };
+    const restart = async () => {
+      await server.stop();
+      if (redis) {
+        await redis.stop();
+        redis = await startRedis();
+      }
+      server = await start();
+      return server;
+    };
     try {
-      if (SEARCH !== 'lobby') race = await searchRace(server, steps.race, generators.race.count, members);
+      if (SEARCH !== 'lobby') race = await searchRace({ server, restart }, steps.race, generators.race.count, members);
     } finally {
       await server.stop();
     }

@@ -117,8 +117,8 @@ export async function startRedis() {
 // The stack, one realtime process or several on a Redis. → { pid, urls, cpuMicros(), stop() }, or
 // { unavailable: reason } when this server does not take the options asked for.
 // With cpuProfileDir, every process of the stack (its workers inherit the option) writes a CPU
-// profile there when it stops.
-export async function startServer({ dataDir, workers = 1, redisUrl = null, cpuProfileDir = null }) {
+// profile there when it stops; with showWarnings, its warnings and errors are printed as they come.
+export async function startServer({ dataDir, workers = 1, redisUrl = null, cpuProfileDir = null, showWarnings = false }) {
   const profiling = cpuProfileDir ? ['--cpu-prof', '--cpu-prof-dir', cpuProfileDir] : [];
   const args = [...profiling, ENTRY, '--http-port', '0', '--realtime-a-port', '0', '--realtime-b-port', '0'];
   args.push('--data-dir', dataDir, '--stop-on-stdin-close');
@@ -128,6 +128,7 @@ export async function startServer({ dataDir, workers = 1, redisUrl = null, cpuPr
   const errors = [];
   readline.createInterface({ input: child.stderr }).on('line', (line) => {
     errors.push(line);
+    if (showWarnings && / warn | error /.test(line)) console.log(`    [server] ${line}`);
     if (errors.length > 20) errors.shift();
   });
   const listening = await new Promise((resolve) => {

@@ -2,11 +2,11 @@
 // primary (the game server and its database) and listens on both addresses; each connection is
 // handed to a worker (src/worker.js) as the socket.io documentation describes for Node's cluster,
 // sticky by session id so that a polling client's requests all reach the worker that holds its
-// session. The workers share their state through Redis and open the same SQLite file (WAL) for
+// session (handOff.js). The workers share their state through Redis and open the same SQLite file (WAL) for
 // members, coins and questions.
 import cluster from 'node:cluster';
 import { fileURLToPath } from 'node:url';
-import { setupMaster } from '@socket.io/sticky';
+import { handConnectionsToWorkers } from './handOff.js';
 
 const WORKER_ENTRY = fileURLToPath(new URL('./worker.js', import.meta.url));
 export const WORKER_OPTIONS_ENV = 'BRIGHTLEAF_REALTIME_WORKER';
@@ -54,7 +54,7 @@ function stopWorker(worker) {
  * A worker that dies while the stack runs is replaced; its players got their close when it went.
  */
 export async function startRealtimeWorkers({ servers, count, workerOptions, log }) {
-  for (const server of servers) setupMaster(server, { loadBalancingMethod: 'round-robin' });
+  for (const server of servers) handConnectionsToWorkers(server);
   cluster.setupPrimary({ exec: WORKER_ENTRY, args: [] });
   const env = { [WORKER_OPTIONS_ENV]: JSON.stringify(workerOptions) };
   let stopping = false;

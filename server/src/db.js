@@ -65,6 +65,16 @@ export function openDatabase(dataDir) {
   return db;
 }
 
+// A transaction that writes, for a database that several processes open (the realtime workers
+// and the game server): it takes the write lock when it begins, waiting for it as busy_timeout
+// allows. A deferred one reads first and asks for the lock at its first write, and when another
+// process holds it or has written since that read, it fails at once with SQLITE_BUSY (or
+// SQLITE_BUSY_SNAPSHOT) and the change is lost. Called inside another transaction, it is a
+// savepoint of that one, as any better-sqlite3 transaction is.
+export function writeTransaction(db, fn) {
+  return db.transaction(fn).immediate;
+}
+
 export function readMeta(db, key) {
   const row = db.prepare('SELECT value FROM meta WHERE key = ?').get(key);
   return row ? row.value : null;

@@ -5,6 +5,8 @@
 // Amounts stay inside a 32-bit signed int because the client reads every
 // number as one: a larger value would reach it as a missing key.
 
+import { writeTransaction } from './db.js';
+
 export const INT32_MAX = 2147483647;
 
 function toMember(row) {
@@ -49,19 +51,23 @@ export function createMemberStore(db, { startingCoins }) {
     return balance;
   }
 
-  const spendTx = db.transaction((memberId, amount, reason) => {
+  const spendTx = writeTransaction(db, (memberId, amount, reason) => {
     if (!q.byId.get(memberId)) return { ok: false, reason: 'unknown' };
     if (q.spend.run(amount, memberId, amount).changes === 0) return { ok: false, reason: 'short' };
     return { ok: true, coin: logCoins(memberId, -amount, reason) };
   });
 
-  const creditTx = db.transaction((memberId, amount, reason) => {
+  const creditTx = writeTransaction(db, (memberId, amount, reason) => {
     if (!q.byId.get(memberId)) return { ok: false, reason: 'unknown' };
     if (q.credit.run(amount, memberId, INT32_MAX - amount).changes === 0) return { ok: false, reason: 'full' };
     return { ok: true, coin: logCoins(memberId, amount, reason) };
   });
 
-  const registerTx = db.transaction((memberId, nickname) => {
+  const addPointsTx = writeTransaction(db, (memberIds) => {
+    for (const memberId of memberIds) q.addScore.get(INT32_MAX, 1, memberId);
+  });
+
+  const registerTx = writeTransaction(db, (memberId, nickname) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
     if (row.nickname === nickname) return { ok: true, nickname };
@@ -72,7 +78,7 @@ export function createMemberStore(db, { startingCoins }) {
     return { ok: true, nickname };
   });
 
-  const changeTx = db.transaction((memberId, nickname, price) => {
+  const changeTx = writeTransaction(db, (memberId, nickname, price) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
     if (q.byNickname.get(nickname)) return { ok: false, reason: 'taken' };
@@ -82,7 +88,7 @@ export function createMemberStore(db, { startingCoins }) {
     return { ok: true, coin, nickname };
   });
 
-  const advanceTx = db.transaction((memberId, lastStage) => {
+  const advanceTx = writeTransaction(db, (memberId, lastStage) => {
     const row = q.byId.get(memberId);
     if (!row) return { ok: false, reason: 'unknown' };
     // A catalogue made shorter later never takes progress away.
@@ -121,9 +127,7 @@ export function createMemberStore(db, { startingCoins }) {
     },
 
     /** One point for each id (an id twice gets two), all in one transaction. */
-    addPoints: db.transaction((memberIds) => {
-      for (const memberId of memberIds) q.addScore.get(INT32_MAX, 1, memberId);
-    }),
+    addPoints: (memberIds) => addPointsTx(memberIds),
 
     /** → { ok: true, nickname } or { ok: false, reason: 'unknown' | 'taken' | 'registered' } */
     registerNickname: (memberId, nickname) => registerTx(memberId, nickname),
@@ -135,6 +139,6 @@ export function createMemberStore(db, { startingCoins }) {
     advanceStage: (memberId, lastStage) => advanceTx(memberId, lastStage),
 
     /** Runs fn inside one transaction with the other calls of this store. */
-    transaction: (fn) => db.transaction(fn)(),
+    transaction: (fn) => writeTransaction(db, fn)(),
   };
 }

@@ -1,6 +1,7 @@
 // Who has earned which house offer. An offer pays once per member and app: it
 // is "checked" when the member passed the first-install check and "credited"
 // once the coins were paid, in the same transaction as the credit.
+import { writeTransaction } from './db.js';
 import { INT32_MAX } from './members.js';
 
 export function createOfferClaims(db) {
@@ -16,7 +17,7 @@ export function createOfferClaims(db) {
     log: db.prepare('INSERT INTO coin_log (member_id, delta, balance, reason) VALUES (?, ?, ?, ?)'),
   };
 
-  const creditTx = db.transaction((memberId, memberTable, coins) => {
+  const creditTx = writeTransaction(db, (memberId, memberTable, coins) => {
     const state = q.state.get(memberId, memberTable)?.state;
     if (state === 'credited') return { ok: false, reason: 'credited' };
     if (state !== 'checked') return { ok: false, reason: 'unchecked' };

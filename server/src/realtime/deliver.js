@@ -1,5 +1,6 @@
-// Reaching players: a socket on this process directly, one on another process through the
-// socket.io Redis adapter (to the socket's own room, its id). The waiting room is a socket.io room
+// Reaching players: a socket on this process directly, one on another process through the relay
+// to the process that holds it (relay.js), or the socket.io Redis adapter (to the socket's own
+// room, its id) while its process is not known. The waiting room is a socket.io room
 // on every address, so that a broadcast to it is encoded once per server; with the adapter one
 // server's broadcast reaches every process. Bots have no socket and hear nothing.
 
@@ -11,8 +12,13 @@ export function sendTo(ctx, sid, event, payload) {
   if (socket) {
     if (socket.connected) socket.emit(event, payload);
   } else if (ctx.shared) {
-    ctx.io.to(sid).emit(event, payload);
+    sendElsewhere(ctx, [sid], event, payload);
   }
+}
+
+function sendElsewhere(ctx, sids, event, payload) {
+  if (ctx.relay) ctx.relay.send(sids, event, payload);
+  else ctx.io.to(sids).emit(event, payload);
 }
 
 export async function sendToNickname(ctx, nickname, event, payload) {
@@ -22,12 +28,12 @@ export async function sendToNickname(ctx, nickname, event, payload) {
 
 // The people of a match, but the one named by `except`. Those on this process hear it as one
 // broadcast of their socket.io server, so that the message is encoded (and its websocket frame
-// built) once for all of them, not once a socket; only the others go through the adapter, in one
-// message that every other server reads. A broadcast marked local stays on this process.
+// built) once for all of them, not once a socket; only the others go to other processes (sendElsewhere).
+// A broadcast marked local stays on this process.
 export function sendToMatch(ctx, players, event, payload, except = null) {
   let here = null; // the namespace of the first local recipient and the sids on it
   let hereSids = null;
-  let elsewhere = null; // local recipients on another address's namespace (rare): sid lists by namespace
+  let otherAddresses = null; // local recipients on another address's namespace (rare): sid lists by namespace
   let remote = null;
   for (const p of players) {
     if (p.b === 1 || p.n === except || !p.sid) continue;
@@ -38,18 +44,18 @@ export function sendToMatch(ctx, players, event, payload, except = null) {
         here = socket.nsp;
         (hereSids ??= []).push(p.sid);
       } else {
-        elsewhere ??= new Map();
-        const sids = elsewhere.get(socket.nsp);
+        otherAddresses ??= new Map();
+        const sids = otherAddresses.get(socket.nsp);
         if (sids) sids.push(p.sid);
-        else elsewhere.set(socket.nsp, [p.sid]);
+        else otherAddresses.set(socket.nsp, [p.sid]);
       }
     } else if (ctx.shared) {
       (remote ??= []).push(p.sid);
     }
   }
   if (here !== null) here.local.to(hereSids).emit(event, payload);
-  if (elsewhere !== null) for (const [nsp, sids] of elsewhere) nsp.local.to(sids).emit(event, payload);
-  if (remote !== null) ctx.io.to(remote).emit(event, payload);
+  if (otherAddresses !== null) for (const [nsp, sids] of otherAddresses) nsp.local.to(sids).emit(event, payload);
+  if (remote !== null) sendElsewhere(ctx, remote, event, payload);
 }
 
 export function sendToLobby(ctx, event, payload) {

@@ -1,15 +1,22 @@
-// Which processes are alive: each renews a lease in Redis twice a second. One that stops
-// renewing (killed, frozen, cut off) is cleaned up after by one of the others: its players leave
+// Which processes are alive: each renews a lease in Redis twice a second, from a thread of its own
+// (leaseKeeper.js) for as long as its main thread shows it is alive. One that stops renewing
+// (killed, frozen, cut off, stuck) is cleaned up after by one of the others: its players leave
 // whatever they were in, as a lost connection does, and its matches (their bots' timers) pass to
 // the process that cleans up. A process that was only cut off, and finds its lease lapsed when it
 // gets through again, has been cleaned up after (or Redis lost its data): its players' records
 // are gone, so it closes their connections, and they come back as new.
 
+import { once } from 'node:events';
+import { fileURLToPath } from 'node:url';
+import { Worker } from 'node:worker_threads';
 import { leaveEverything } from './departure.js';
 import { evaluateQueue } from './matching.js';
 import { startBots } from './bots.js';
 
-export const LEASE = Object.freeze({ renewMs: 500, ttlMs: 2000, sweepMs: 500 });
+// livenessMs: a main thread that has not shown it is alive for this long loses the lease.
+export const LEASE = Object.freeze({ renewMs: 500, ttlMs: 2000, sweepMs: 500, livenessMs: 10000 });
+const KEEPER = fileURLToPath(new URL('./leaseKeeper.js', import.meta.url));
+const KEEPER_STOP_MS = 1000;
 
 async function cleanUpAfter(ctx, proc) {
   const players = await ctx.state.playersOf(proc);
@@ -35,16 +42,47 @@ async function sweep(ctx) {
   }
 }
 
-// → stop(): the lease is given up at once, so that the others take over without waiting.
-export async function holdLease(ctx) {
-  await ctx.state.renewLease(ctx.proc, LEASE.ttlMs);
-  const report = (what) => (error) => ctx.log.error(`${what} failed: ${error?.message ?? error}`);
-  const renewOnce = async () => {
-    if ((await ctx.state.renewLease(ctx.proc, LEASE.ttlMs)) || ctx.closed || ctx.sockets.size === 0) return;
+function startKeeper(ctx, redisUrl) {
+  const keeper = new Worker(KEEPER, {
+    workerData: {
+      url: redisUrl,
+      leaseKey: ctx.state.key(`proc:${ctx.proc}`),
+      procsKey: ctx.state.key('procs'),
+      proc: ctx.proc,
+      ttlMs: LEASE.ttlMs,
+      renewMs: LEASE.renewMs,
+      livenessMs: LEASE.livenessMs,
+    },
+  });
+  keeper.on('message', (message) => {
+    if (message?.type !== 'lapsed' || ctx.closed || ctx.sockets.size === 0) return;
     ctx.log.warn(`the lease of ${ctx.proc} had lapsed; closing its ${ctx.sockets.size} connections`);
     for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
+  });
+  keeper.on('error', (error) => ctx.log.error(`the lease keeper failed: ${error?.stack ?? error}`));
+  // It never holds the process up: a process that exits takes its lease with it.
+  keeper.unref();
+  return keeper;
+}
+
+// redisUrl: the Redis the state is on. → stop(): the lease is given up at once, so that the others
+// take over without waiting.
+export async function holdLease(ctx, { redisUrl }) {
+  await ctx.state.renewLease(ctx.proc, LEASE.ttlMs);
+  const report = (what) => (error) => ctx.log.error(`${what} failed: ${error?.message ?? error}`);
+  let released = false;
+  let keeper = null;
+  const keep = () => {
+    keeper = startKeeper(ctx, redisUrl);
+    // A keeper that ends by itself is replaced, before the lease can lapse.
+    keeper.once('exit', (code) => {
+      if (released) return;
+      ctx.log.error(`the lease keeper ended (${code}); starting another`);
+      keep();
+    });
   };
-  const renew = setInterval(() => renewOnce().catch(report('lease renewal')), LEASE.renewMs);
+  keep();
+  const beat = setInterval(() => keeper.postMessage({ type: 'beat' }), LEASE.renewMs);
   let sweeping = false;
   const sweeper = setInterval(() => {
     if (sweeping) return;
@@ -54,8 +92,15 @@ export async function holdLease(ctx) {
       .finally(() => (sweeping = false));
   }, LEASE.sweepMs);
   return async () => {
-    clearInterval(renew);
+    released = true;
+    clearInterval(beat);
     clearInterval(sweeper);
+    const stopped = once(keeper, 'exit');
+    keeper.postMessage({ type: 'stop' });
+    const timer = setTimeout(() => keeper.terminate(), KEEPER_STOP_MS);
+    await stopped;
+    clearTimeout(timer);
+    // The keeper gave it up; a keeper that could not is overruled.
     await ctx.state.client.del(ctx.state.key(`proc:${ctx.proc}`));
   };
 }

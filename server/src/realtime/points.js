@@ -5,8 +5,9 @@
 // A point is stored before anybody can hear it was won: the turn's messages sit in corked sockets
 // until the turn ends (writeBatching.js), and the writer calls flush() before it uncorks them. A
 // process that dies in between loses the point together with its announcement, which nobody has
-// heard; one that stops cleanly flushes first. Where a message may leave before the turn ends (a
-// long-polling client, another process through Redis), the caller flushes before sending.
+// heard; one that stops cleanly flushes first. What goes to other processes through Redis is
+// published only after a flush (relay.js). Where a message may leave before the turn ends (a
+// long-polling client), the caller flushes before sending.
 
 export class PointBook {
   #members;

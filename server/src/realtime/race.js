@@ -6,12 +6,13 @@
 import { QUESTIONS_PER_MATCH } from './questions.js';
 import { sendTo, sendToMatch } from './deliver.js';
 
-// The point waits for the end of the turn (points.js) only when every player hears of it through
-// a websocket on this process, whose writes wait for the turn's end too.
+// The point waits for the end of the turn (points.js) unless a player hears of it through a
+// long-polling connection here, which may be answered at once: a websocket's writes wait for the
+// turn's end, and what goes to other processes is published only after the points are stored.
 function addScore(ctx, entry, players) {
   if (entry.b === 1) return;
   ctx.points.add(entry.m, entry.n);
-  if (ctx.shared || !players.every((p) => p.b === 1 || onWebsocketHere(ctx, p.sid))) ctx.points.flush();
+  if (!players.every((p) => p.b === 1 || onWebsocketHere(ctx, p.sid))) ctx.points.flush();
 }
 
 function onWebsocketHere(ctx, sid) {

@@ -7,7 +7,8 @@
 //   lobby                    sorted set of nicknames, in order of entry (lobbyseq counts)
 //   queue                    sorted set of nicknames, by the time they joined random matching
 //   invfrom:<inviter>        "<token>\n<friend>"; invto:<friend> "<inviter>"
-//   match:<id>               hash players (JSON), questions (JSON), stage, friendly, owner
+//   match:<id>               hash players (JSON: n, sid, m, s, b for a bot, p the process that holds
+//                            the player's connection), questions (JSON), stage, friendly, owner
 //   procmatches:<process>    set of the match ids whose timers that process runs
 //   proc:<process>           the process's lease, kept alive by its heartbeat
 //   procs                    set of every process that has joined; conns hash: process -> sockets
@@ -22,10 +23,14 @@ const SHAS = Object.fromEntries(Object.entries(SCRIPTS).map(([name, text]) => [n
 // process keeps the ones it has read: a word then reads only the players and the stage. Only the
 // most recent matches are kept.
 const CACHED_QUESTIONS = 20000;
+// A connection never moves to another process, so each process keeps where the sockets it has
+// read of in a match are (see relay.js): the most recent ones.
+const CACHED_PROCESSES = 100000;
 
-function parsePlayers(raw) {
-  const list = JSON.parse(raw);
-  return Array.isArray(list) ? list : [];
+function remember(map, key, value, limit) {
+  if (map.has(key)) return;
+  map.set(key, value);
+  if (map.size > limit) map.delete(map.keys().next().value);
 }
 
 export class RedisState {
@@ -33,6 +38,19 @@ export class RedisState {
     this.client = client;
     this.prefix = prefix;
     this.questionsOf = new Map(); // match id -> its questions, oldest first
+    this.procOfSid = new Map(); // socket id -> the process that holds it, oldest first
+  }
+
+  // → the process that holds the socket, as the last match read with it said, or null.
+  procOf(sid) {
+    return this.procOfSid.get(sid) ?? null;
+  }
+
+  #parsePlayers(raw) {
+    const list = JSON.parse(raw);
+    if (!Array.isArray(list)) return [];
+    for (const p of list) if (p.p) remember(this.procOfSid, p.sid, p.p, CACHED_PROCESSES);
+    return list;
   }
 
   #rememberQuestions(id, questions) {
@@ -195,10 +213,11 @@ export class RedisState {
 
   async createMatch({ id, players, questions, friendly, owner }) {
     this.#rememberQuestions(String(id), questions);
+    const held = players.map((p) => (this.procOfSid.has(p.sid) ? { ...p, p: this.procOfSid.get(p.sid) } : p));
     await this.client
       .multi()
       .hSet(this.key(`match:${id}`), {
-        players: JSON.stringify(players),
+        players: JSON.stringify(held),
         questions: JSON.stringify(questions),
         stage: '1',
         friendly: friendly ? '1' : '0',
@@ -217,7 +236,9 @@ export class RedisState {
 
   async joinMatch(nickname, id) {
     const r = await this.#run('joinMatch', nickname, id);
-    return Array.isArray(r) ? { sid: r[0], memberId: r[1], score: Number(r[2]) || 0 } : null;
+    if (!Array.isArray(r)) return null;
+    if (r[3]) remember(this.procOfSid, r[0], r[3], CACHED_PROCESSES);
+    return { sid: r[0], memberId: r[1], score: Number(r[2]) || 0 };
   }
 
   // → { players, stage, questions, owner } or null.
@@ -227,13 +248,13 @@ export class RedisState {
     if (cached) {
       const [players, stage, owner] = await this.client.hmGet(key, ['players', 'stage', 'owner']);
       if (!players) return null;
-      return { id: String(id), players: parsePlayers(players), stage: Number(stage), questions: cached, owner };
+      return { id: String(id), players: this.#parsePlayers(players), stage: Number(stage), questions: cached, owner };
     }
     const [players, stage, questions, owner] = await this.client.hmGet(key, ['players', 'stage', 'questions', 'owner']);
     if (!players) return null;
     const parsed = JSON.parse(questions);
     this.#rememberQuestions(String(id), parsed);
-    return { id: String(id), players: parsePlayers(players), stage: Number(stage), questions: parsed, owner };
+    return { id: String(id), players: this.#parsePlayers(players), stage: Number(stage), questions: parsed, owner };
   }
 
   // → the match this connection's player is in, as match() gives it, or null: one step, for
@@ -244,14 +265,14 @@ export class RedisState {
     const [id, players, stage, owner] = found;
     const cached = this.questionsOf.get(id);
     if (!cached) return this.match(id);
-    return { id, players: parsePlayers(players), stage: Number(stage), questions: cached, owner };
+    return { id, players: this.#parsePlayers(players), stage: Number(stage), questions: cached, owner };
   }
 
   // → { players, stage, humans } after the player left, or null when it was not in the match.
   async leaveMatch(id, nickname) {
     const r = await this.#run('leaveMatch', id, nickname);
     if (!Array.isArray(r)) return null;
-    return { players: parsePlayers(r[0]), stage: Number(r[1]), humans: Number(r[2]) };
+    return { players: this.#parsePlayers(r[0]), stage: Number(r[1]), humans: Number(r[2]) };
   }
 
   // → the stage that follows, or 0 when the question was already won.

@@ -92,7 +92,8 @@ return 1`),
   // {'wait', seconds until one may be due}, or {'idle'}.
   takeMatch: script(`
 local P, wait, bots, fill, size = ARGV[1], tonumber(ARGV[2]), ARGV[3] == '1', tonumber(ARGV[4]), tonumber(ARGV[5])
-local q = redis.call('ZRANGE', P .. 'queue', 0, -1, 'WITHSCORES')
+-- Only the first of the queue count, however long it is: a storm of entries queues thousands.
+local q = redis.call('ZRANGE', P .. 'queue', 0, size - 1, 'WITHSCORES')
 local n = #q / 2
 local now = nowSeconds()
 local take = 0
@@ -118,14 +119,14 @@ end
 return out`),
 
   // ARGV: prefix, nickname, match id. Puts a player who is still connected and in no match into
-  // the match: → {sid, memberId, score}, or false.
+  // the match: → {sid, memberId, score, process}, or false.
   joinMatch: script(`
 local P, nick = ARGV[1], ARGV[2]
 local key = P .. 'player:' .. nick
-local r = redis.call('HMGET', key, 'sid', 'memberId', 'score', 'match')
+local r = redis.call('HMGET', key, 'sid', 'memberId', 'score', 'match', 'proc')
 if not r[1] or r[4] ~= '' then return false end
 redis.call('HSET', key, 'match', ARGV[3])
-return {r[1], r[2], r[3]}`),
+return {r[1], r[2], r[3], r[5]}`),
 
   // ARGV: prefix, match id, nickname. Takes the player out of the match: → {players JSON,
   // stage, humans left}, or false when it was not in it. The match goes once no person is left.

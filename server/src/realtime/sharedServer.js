@@ -14,6 +14,7 @@ import { onQuestionWonHere } from './bots.js';
 import { leaveEverything } from './departure.js';
 import { holdLease } from './leases.js';
 import { batchWritesPerTurn } from './writeBatching.js';
+import { createRelay } from './relay.js';
 
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
 // What other processes send arrives one broadcast a turn: a socket written to less than this
@@ -64,18 +65,33 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   const clients = [main];
   const batches = [];
   const proc = `${os.hostname()}:${process.pid}:${Math.random().toString(36).slice(2, 8)}`;
-  const ctx = createContext({ services, settings, log, state: new RedisState(main, { prefix: keyPrefix }), proc, shared: true });
+  const state = new RedisState(main, { prefix: keyPrefix });
+  const ctx = createContext({ services, settings, log, state, proc, shared: true });
   try {
     for (const httpServer of servers) {
       answerOtherPaths(httpServer);
       const io = new Server(httpServer, { serveClient: false });
-      batches.push(batchWritesPerTurn(io.engine, { spacingMs: WRITE_SPACING_MS }));
+      batches.push(batchWritesPerTurn(io.engine, { spacingMs: WRITE_SPACING_MS, beforeWrite: () => ctx.points.flush() }));
       const pub = await connectRedis(main.duplicate(), logger);
       const sub = await connectRedis(main.duplicate(), logger);
       clients.push(pub, sub);
       io.adapter(createAdapter(pub, sub, { key: `${keyPrefix}socket.io` }));
       io.on('connection', (socket) => onConnection(ctx, socket));
       ctx.ios.push(io);
+      // The first server's clients carry the relay's messages, as they carry its adapter's.
+      ctx.relay ??= createRelay({
+        pub,
+        proc,
+        channelOf: (to) => `${keyPrefix}relay:${to}`,
+        procOf: (sid) => ctx.state.procOf(sid),
+        viaAdapter: (sids, event, payload) => ctx.io.to(sids).emit(event, payload),
+        beforePublish: () => ctx.points.flush(),
+        log: logger,
+      });
+      await ctx.relay.listen(sub, (sid, event, payload) => {
+        const socket = io.sockets.sockets.get(sid);
+        if (socket?.connected) socket.emit(event, payload);
+      });
     }
   } catch (error) {
     await Promise.all(clients.map((c) => c.disconnect().catch(() => {})));
@@ -85,7 +101,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
   // other address included, and brings it theirs.
   ctx.io = ctx.ios[0];
   ctx.io.on('questionWon', (id, next, winner) => onQuestionWonHere(ctx, id, next, winner));
-  const releaseLease = await holdLease(ctx);
+  const releaseLease = await holdLease(ctx, { redisUrl });
   logger.info(`realtime process ${proc} on Redis at ${redisAddress(redisUrl)}`);
 
   async function leaveState() {
@@ -94,6 +110,8 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
     for (const socket of sockets) {
       if (socket.data.player) await leaveEverything(ctx, socket.data.player);
     }
+    // What they were told goes before the connections close.
+    ctx.relay.flush();
     await ctx.state.setConnectionCount(ctx.proc, 0);
     await releaseLease();
   }
@@ -110,6 +128,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
           leaveState().catch((error) => logger.error(`leaving the shared state: ${error?.message ?? error}`)),
           CLOSE_STATE_MS,
         );
+        ctx.points.flush();
         // This process's own connections, not every process's through the adapter.
         for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
         // The goodbyes leave before the connections close.

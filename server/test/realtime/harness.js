@@ -62,6 +62,9 @@ export function memoryServices(members, catalogue = smallCatalogue()) {
         m.score += delta;
         return m.score;
       },
+      addScores(changes) {
+        for (const [id, delta] of changes) this.addScore(id, delta);
+      },
     },
     decodeMemberId(text) {
       if (typeof text !== 'string' || !/^[A-Za-z0-9+/]+={0,2}$/.test(text)) return null;

@@ -1,0 +1,52 @@
+// The thread that renews a realtime process's lease (leases.js), on a Redis connection of its own,
+// so that a main thread busy for a moment (a storm of connections, a backlog of commands on its
+// own connection) does not let the lease lapse and have the other processes clean up after a
+// process that is alive. It renews only while the main thread shows it is alive too: one stuck for
+// longer than livenessMs lets the lease lapse, as one that died or froze does. A renewal that
+// finds the lease had lapsed meanwhile (cut off from Redis, Redis lost its data) tells the main
+// thread, which closes its connections.
+//
+// Messages: from the main thread { type: 'beat' } (it is alive), { type: 'stop' } (the lease is
+// given up, then → { type: 'stopped' }); to it { type: 'lapsed' }.
+import { parentPort, workerData } from 'node:worker_threads';
+import { createClient } from 'redis';
+
+const { url, leaseKey, procsKey, proc, ttlMs, renewMs, livenessMs } = workerData;
+const now = () => performance.now();
+
+const client = createClient({
+  url,
+  socket: { connectTimeout: 5000, reconnectStrategy: (attempt) => Math.min(50 * 2 ** attempt, 2000) },
+});
+// Redis's failures are the main thread's to report; here one only means a lease that may lapse.
+client.on('error', () => {});
+
+let lastBeat = now();
+let stopping = false;
+
+async function renew() {
+  if (stopping || now() - lastBeat > livenessMs || !client.isReady) return;
+  const [previous] = await client.multi().set(leaseKey, '1', { PX: ttlMs, GET: true }).sAdd(procsKey, proc).exec();
+  if (previous === null && !stopping) parentPort.postMessage({ type: 'lapsed' });
+}
+
+const renewal = setInterval(() => renew().catch(() => {}), renewMs);
+
+parentPort.on('message', async (message) => {
+  if (message?.type === 'beat') {
+    lastBeat = now();
+  } else if (message?.type === 'stop' && !stopping) {
+    stopping = true;
+    clearInterval(renewal);
+    try {
+      if (client.isReady) await client.del(leaseKey);
+    } catch {
+      // The lease lapses by itself.
+    }
+    await client.disconnect().catch(() => {});
+    parentPort.postMessage({ type: 'stopped' });
+    parentPort.close();
+  }
+});
+
+client.connect().catch(() => {});
