@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PointBook } from '../src/realtime/points.js';
+import { createRelay } from '../src/realtime/relay.js';
 
 const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -61,4 +62,30 @@ test('a point the database refuses costs only that point, with a log line', asyn
     assert.equal(lines.length, 1);
     assert.match(lines[0], /바다/);
   }
+});
+
+test('a point is stored before another process can hear of it, by the relay or by the adapter', async () => {
+  const members = fakeMembers();
+  const book = new PointBook(members, { error: () => {} });
+  const published = []; // [channel, points stored when it went]
+  const pub = {
+    publish: async (channel) => {
+      published.push([channel, members.scores.get('a') ?? 0]);
+    },
+  };
+  const relay = createRelay({
+    pub,
+    proc: 'here',
+    channelOf: (to) => `relay:${to}`,
+    procOf: (sid) => (sid === 'known' ? 'there' : null),
+    viaAdapter: () => pub.publish('adapter'),
+    beforePublish: () => book.flush(),
+    log: { error: () => {} },
+  });
+  book.add('a', '하늘');
+  relay.send(['unknown'], 'N', { s: 2 }); // through the adapter, at once
+  book.add('a', '하늘');
+  relay.send(['known'], 'N', { s: 3 }); // held until the turn ends
+  relay.flush();
+  assert.deepEqual(published, [['adapter', 1], ['relay:there', 2]]);
 });
