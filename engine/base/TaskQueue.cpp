@@ -15,10 +15,10 @@ namespace {
 timespec toTimespec(std::chrono::nanoseconds left)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    timespec spec{};
-    spec.tv_sec = static_cast<time_t>(seconds.count());
-    spec.tv_nsec = static_cast<long>((left - seconds).count());
-    return spec;
+    timespec interval{};
+    interval.tv_sec = static_cast<time_t>(seconds.count());
+    interval.tv_nsec = static_cast<long>((left - seconds).count());
+    return interval;
 }
 
 } // namespace
