@@ -10,8 +10,9 @@
 // given up, then → { type: 'stopped' }); to it { type: 'lapsed' }.
 import { parentPort, workerData } from 'node:worker_threads';
 import { createClient } from 'redis';
+import { RedisState } from './redisState.js';
 
-const { url, leaseKey, procsKey, proc, ttlMs, renewMs, livenessMs } = workerData;
+const { url, prefix, proc, ttlMs, renewMs, livenessMs } = workerData;
 const now = () => performance.now();
 
 const client = createClient({
@@ -20,14 +21,15 @@ const client = createClient({
 });
 // Redis's failures are the main thread's to report; here one only means a lease that may lapse.
 client.on('error', () => {});
+const state = new RedisState(client, { prefix });
 
 let lastBeat = now();
 let stopping = false;
 
 async function renew() {
   if (stopping || now() - lastBeat > livenessMs || !client.isReady) return;
-  const [previous] = await client.multi().set(leaseKey, '1', { PX: ttlMs, GET: true }).sAdd(procsKey, proc).exec();
-  if (previous === null && !stopping) parentPort.postMessage({ type: 'lapsed' });
+  const held = await state.renewLease(proc, ttlMs);
+  if (!held && !stopping) parentPort.postMessage({ type: 'lapsed' });
 }
 
 const renewal = setInterval(() => renew().catch(() => {}), renewMs);
@@ -39,7 +41,7 @@ parentPort.on('message', async (message) => {
     stopping = true;
     clearInterval(renewal);
     try {
-      if (client.isReady) await client.del(leaseKey);
+      if (client.isReady) await client.del(state.key(`proc:${proc}`));
     } catch {
       // The lease lapses by itself.
     }

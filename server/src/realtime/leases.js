@@ -46,8 +46,7 @@ function startKeeper(ctx, redisUrl) {
   const keeper = new Worker(KEEPER, {
     workerData: {
       url: redisUrl,
-      leaseKey: ctx.state.key(`proc:${ctx.proc}`),
-      procsKey: ctx.state.key('procs'),
+      prefix: ctx.state.prefix,
       proc: ctx.proc,
       ttlMs: LEASE.ttlMs,
       renewMs: LEASE.renewMs,
