@@ -58,6 +58,15 @@ export function sendToMatch(ctx, players, event, payload, except = null) {
   if (remote !== null) sendElsewhere(ctx, remote, event, payload);
 }
 
+// Whether what is sent to this player now leaves only once the turn ends: a websocket here is
+// written when the turn's corked sockets are (writeBatching.js), a player on another process is
+// published to once the turn's points are stored (relay.js); a long-polling connection here may be
+// answered at once.
+export function leavesAtTurnEnd(ctx, sid) {
+  const socket = ctx.sockets.get(sid);
+  return !socket || socket.conn.transport.name === 'websocket';
+}
+
 export function sendToLobby(ctx, event, payload) {
   for (const io of ctx.shared ? [ctx.io] : ctx.ios) io.to(LOBBY_ROOM).emit(event, payload);
 }

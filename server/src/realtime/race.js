@@ -4,20 +4,13 @@
 // sent the word decides what follows a win (the bots' next tries).
 
 import { QUESTIONS_PER_MATCH } from './questions.js';
-import { sendTo, sendToMatch } from './deliver.js';
+import { sendTo, sendToMatch, leavesAtTurnEnd } from './deliver.js';
 
-// The point waits for the end of the turn (points.js) unless a player hears of it through a
-// long-polling connection here, which may be answered at once: a websocket's writes wait for the
-// turn's end, and what goes to other processes is published only after the points are stored.
+// The point waits for the end of the turn (points.js) unless a player could hear of it sooner.
 function addScore(ctx, entry, players) {
   if (entry.b === 1) return;
   ctx.points.add(entry.m, entry.n);
-  if (!players.every((p) => p.b === 1 || onWebsocketHere(ctx, p.sid))) ctx.points.flush();
-}
-
-function onWebsocketHere(ctx, sid) {
-  const socket = ctx.sockets.get(sid);
-  return !socket || socket.conn.transport.name === 'websocket';
+  if (!players.every((p) => p.b === 1 || leavesAtTurnEnd(ctx, p.sid))) ctx.points.flush();
 }
 
 // `match` as the sender's process has just read it. → the question that follows when this word
