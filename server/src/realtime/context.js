@@ -33,6 +33,7 @@ export function createContext({ services, settings, log, state, proc, shared = f
     shared,
     ios: [], // the socket.io servers of this process's addresses
     io: null, // the one that sends to players on other processes
+    lobbyFeeds: [], // what each of them writes to the waiting room (lobbyFeed.js)
     relay: null, // with other processes: what reaches their players (relay.js)
     sockets: new Map(), // the connections on this process, by socket id
     departing: new Map(), // socket id -> the departure of a connection here that has just closed

@@ -1,8 +1,11 @@
 // Reaching players: a socket on this process directly, one on another process through the relay
 // to the process that holds it (relay.js), or the socket.io Redis adapter (to the socket's own
-// room, its id) while its process is not known. The waiting room is a socket.io room
-// on every address, so that a broadcast to it is encoded once per server; with the adapter one
-// server's broadcast reaches every process. Bots have no socket and hear nothing.
+// room, its id) while its process is not known. The waiting room is a socket.io room on every
+// address; what it hears is encoded once and goes out through each address's lobby feed
+// (lobbyFeed.js), and through the relay to every other process's feeds. Bots have no socket and
+// hear nothing.
+
+import { encodeEvent } from './lobbyFeed.js';
 
 export const LOBBY_ROOM = 'lobby';
 
@@ -68,7 +71,10 @@ export function leavesAtTurnEnd(ctx, sid) {
 }
 
 export function sendToLobby(ctx, event, payload) {
-  for (const io of ctx.shared ? [ctx.io] : ctx.ios) io.to(LOBBY_ROOM).emit(event, payload);
+  if (ctx.ios.length === 0) return;
+  const packet = encodeEvent(ctx.ios[0], event, payload);
+  for (const feed of ctx.lobbyFeeds) feed.add(packet);
+  if (ctx.relay) ctx.relay.sendToLobby(packet);
 }
 
 export function joinLobbyRoom(ctx, sid) {

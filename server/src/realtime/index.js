@@ -8,6 +8,8 @@ import { createContext } from './context.js';
 import { MemoryState } from './memoryState.js';
 import { onConnection, answerOtherPaths } from './connection.js';
 import { batchWritesPerTurn } from './writeBatching.js';
+import { createLobbyFeed } from './lobbyFeed.js';
+import { LOBBY_ROOM } from './deliver.js';
 
 const PROC = 'this process';
 
@@ -21,6 +23,7 @@ export function attachRealtime({ servers, services, settings, log }) {
     answerOtherPaths(httpServer);
     const io = new Server(httpServer, { serveClient: false });
     batches.push(batchWritesPerTurn(io.engine, { beforeWrite: () => ctx.points.flush() }));
+    ctx.lobbyFeeds.push(createLobbyFeed(io, { room: LOBBY_ROOM, beforeWrite: () => ctx.points.flush() }));
     io.on('connection', (socket) => onConnection(ctx, socket));
     return io;
   });
@@ -31,6 +34,7 @@ export function attachRealtime({ servers, services, settings, log }) {
       ctx.closed = true;
       ctx.timers.clear();
       ctx.points.flush();
+      for (const feed of ctx.lobbyFeeds) feed.flushAll();
       for (const io of ctx.ios) io.disconnectSockets(true);
       // The goodbyes leave before the connections close.
       await Promise.all(batches.map((b) => b.drain()));

@@ -15,6 +15,8 @@ import { leaveEverything } from './departure.js';
 import { holdLease } from './leases.js';
 import { batchWritesPerTurn } from './writeBatching.js';
 import { createRelay } from './relay.js';
+import { createLobbyFeed } from './lobbyFeed.js';
+import { LOBBY_ROOM } from './deliver.js';
 
 const DEFAULT_KEY_PREFIX = 'brightleaf:';
 // What other processes send arrives one broadcast a turn: a socket written to less than this
@@ -78,20 +80,27 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
       io.adapter(createAdapter(pub, sub, { key: `${keyPrefix}socket.io` }));
       io.on('connection', (socket) => onConnection(ctx, socket));
       ctx.ios.push(io);
+      const lobbyFeed = createLobbyFeed(io, { room: LOBBY_ROOM, beforeWrite: () => ctx.points.flush() });
+      ctx.lobbyFeeds.push(lobbyFeed);
       // The first server's clients carry the relay's messages, as they carry its adapter's.
       ctx.relay ??= createRelay({
         pub,
         proc,
         channelOf: (to) => `${keyPrefix}relay:${to}`,
+        lobbyChannel: `${keyPrefix}lobby`,
         procOf: (sid) => ctx.state.procOf(sid),
         viaAdapter: (sids, event, payload) => ctx.io.to(sids).emit(event, payload),
         beforePublish: () => ctx.points.flush(),
         log: logger,
       });
-      await ctx.relay.listen(sub, (sid, event, payload) => {
-        const socket = io.sockets.sockets.get(sid);
-        if (socket?.connected) socket.emit(event, payload);
-      });
+      await ctx.relay.listen(
+        sub,
+        (sid, event, payload) => {
+          const socket = io.sockets.sockets.get(sid);
+          if (socket?.connected) socket.emit(event, payload);
+        },
+        lobbyFeed,
+      );
     }
   } catch (error) {
     await Promise.all(clients.map((c) => c.disconnect().catch(() => {})));
@@ -129,6 +138,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
           CLOSE_STATE_MS,
         );
         ctx.points.flush();
+        for (const feed of ctx.lobbyFeeds) feed.flushAll();
         // This process's own connections, not every process's through the adapter.
         for (const socket of [...ctx.sockets.values()]) socket.disconnect(true);
         // The goodbyes leave before the connections close.
