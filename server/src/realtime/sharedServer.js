@@ -1,7 +1,7 @@
 // The realtime server as one of several processes that share one Redis: the same events and rules
 // as the server on its own (index.js), with the state in Redis (redisState.js) and every message
-// carried by the socket.io Redis adapter, so that players on different processes, or on the two
-// addresses of one, share one waiting room and one set of matches.
+// carried through Redis (the relay and the socket.io Redis adapter), so that players on different
+// processes, or on the two addresses of one, share one waiting room and one set of matches.
 
 import os from 'node:os';
 import { createClient } from 'redis';
@@ -87,7 +87,7 @@ export async function attachSharedRealtime({ servers, services, settings, log, r
         pub,
         proc,
         channelOf: (to) => `${keyPrefix}relay:${to}`,
-        lobbyChannel: `${keyPrefix}lobby`,
+        lobbyChannel: `${keyPrefix}lobbyfeed`,
         procOf: (sid) => ctx.state.procOf(sid),
         viaAdapter: (sids, event, payload) => ctx.io.to(sids).emit(event, payload),
         beforePublish: () => ctx.points.flush(),
