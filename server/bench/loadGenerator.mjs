@@ -28,7 +28,13 @@ import { io as connect } from 'socket.io-client';
 import { connectLean } from './leanClient.mjs';
 import { BUCKETS, bucketOf } from './latency.mjs';
 
-const nowMicros = () => Number(process.hrtime.bigint() / 1000n);
+// The machine's monotonic clock, which every process shares (what process.hrtime reads), in µs.
+// performance.now() reads the same clock from this process's start and costs a fraction of a
+// BigInt's division: it is taken for every delivery.
+const clockOffset = () => Number(process.hrtime.bigint() / 1000n) - performance.now() * 1000;
+clockOffset(); // the first reading of each clock is slow
+const CLOCK_OFFSET_MICROS = clockOffset();
+const nowMicros = () => CLOCK_OFFSET_MICROS + performance.now() * 1000;
 const encodeId = (id) => Buffer.from(id, 'utf8').toString('base64');
 const json = (value) => `${JSON.stringify(value)}\n`;
 const between = (low, high) => low + Math.random() * (high - low);

@@ -39,9 +39,9 @@ const RACE_SETTLE_LIMIT_MS = 30000;
 const BUSY_LIMIT = 0.7;
 const BISECTIONS = 2;
 // What one load generator receives in a second and stays well under BUSY_LIMIT, with each kind of
-// client, and what a racing player receives (a wrong word or a won question every few seconds,
-// heard by four).
-const DELIVERIES_PER_GENERATOR = { lean: 60000, official: 30000, both: 30000 };
+// client (a busy waiting room's messages arrive several to a read), and what a racing player
+// receives (a wrong word or a won question every few seconds, heard by four).
+const DELIVERIES_PER_GENERATOR = { lean: 200000, official: 30000, both: 30000 };
 const RACE_DELIVERIES_PER_PLAYER = 1;
 const RUN_LIMIT_MS = 15 * 60 * 1000;
 
