@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets.
 
 Server replies are fetched from a running dev stack (its real answers to all
-fourteen calls and to the house offerwall's, refusals included); the realtime
+fourteen calls and to the house offerwall's, refusals included), with question
+lists at the edges of their direct reader written here; the realtime
 events are the ones the dev realtime server sends, written as its modules
 build them; the other seeds are built here from the formats themselves.
 
