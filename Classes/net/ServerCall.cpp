@@ -24,6 +24,13 @@ std::string ServerCall::base64(const char* value)
 
 void ServerCall::onSuccess(const char* body)
 {
+    if (body && readReplyText(body))
+        return;
+    readThroughTree(body);
+}
+
+void ServerCall::readThroughTree(const char* body)
+{
     Json::Value reply;
     if (!ReplyFields::parse(body, reply)) {
         handleFail(ReplyFields::kNoAnswer);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Json {
 class Value;
@@ -27,6 +28,11 @@ public:
     void onSuccess(const char* body) final;
     void onFail() final;
 
+    // The reply read the general way, through a parsed tree, whatever the
+    // call reads straight from the text: onSuccess comes here whenever
+    // readReplyText declines.
+    void readThroughTree(const char* body);
+
 protected:
     // A fresh channel for a new request, with this call as its delegate. A
     // channel still waiting from an earlier request is deleted, dropping its reply.
@@ -39,6 +45,12 @@ protected:
     // the owner is called last.
     virtual void handleReply(const Json::Value& reply) = 0;
     virtual void handleFail(int code) = 0;
+
+    // A call whose reply is worth reading without a tree overrides this: it
+    // checks "result" as handleReply's caller does, then stores and tells the
+    // owner (or fails) and answers true; or, having changed nothing, answers
+    // false for a text it is not sure to read exactly as the tree path would.
+    virtual bool readReplyText(std::string_view) { return false; }
 
 private:
     std::unique_ptr<NetManager> m_manager;

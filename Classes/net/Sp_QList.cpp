@@ -1,6 +1,7 @@
 #include "net/Sp_QList.h"
 
 #include "net/NetManager.h"
+#include "net/QListReplyText.h"
 #include "net/ReplyFields.h"
 #include "net/StageInfo.h"
 
@@ -8,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +63,24 @@ void Sp_QList::execute()
     newManager()->execute("Multi/Bright/Leaf/QList.jsp", nullptr);
 }
 
+bool Sp_QList::readReplyText(std::string_view body)
+{
+    QListReply reply;
+    if (!QListReplyText::read(body, reply))
+        return false;
+    if (reply.result != ReplyFields::kSuccess) {
+        handleFail(reply.result);
+        return true;
+    }
+    if (reply.hasCatalogue)
+        StageInfo::stageInfoList = std::move(reply.stages);
+    if (m_delegate)
+        m_delegate->onSp_QListSuccess();
+    return true;
+}
+
+// The tree path, for a text the direct reader leaves to it; the two fill the
+// catalogue alike.
 void Sp_QList::handleReply(const Json::Value& reply)
 {
     // Without "ListArray" the catalogue of an earlier pass stays.

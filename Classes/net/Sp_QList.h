@@ -19,6 +19,7 @@ public:
     void execute();
 
 private:
+    bool readReplyText(std::string_view body) override;
     void handleReply(const Json::Value& reply) override;
     void handleFail(int code) override;
 

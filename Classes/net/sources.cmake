@@ -3,6 +3,8 @@
 target_sources(brightleaf_game PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/net/GameStores.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/NetManager.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/net/PlainJsonReader.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/net/QListReplyText.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/ReplyFields.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/ServerCall.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/net/AppsADSInfo.cpp

@@ -40,31 +40,11 @@ size_t sequenceAt(const unsigned char* bytes, size_t size, size_t i, char32_t& d
     return length;
 }
 
-} // namespace
-
-std::u32string decodeUtf8(const std::string& utf8)
+// The first byte at or after `from` that does not start a well-formed
+// sequence, or `size` when every sequence there is well formed.
+size_t firstIllFormed(const unsigned char* bytes, size_t size, size_t from)
 {
-    std::u32string out;
-    out.reserve(utf8.size());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    const size_t size = utf8.size();
-    size_t i = 0;
-    while (i < size) {
-        char32_t value = 0;
-        const size_t length = sequenceAt(bytes, size, i, value);
-        out.push_back(length ? value : kReplacementCharacter);
-        i += length ? length : 1;
-    }
-    return out;
-}
-
-std::string toValidUtf8(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    std::string out;
-    size_t i = 0;
-    size_t keptFrom = 0;
+    size_t i = from;
     while (i < size) {
         // ASCII and three-byte sequences (every Hangul syllable) are checked
         // here; only the rest goes through the decoder.
@@ -83,19 +63,52 @@ std::string toValidUtf8(std::string_view text)
         }
         char32_t value = 0;
         const size_t length = sequenceAt(bytes, size, i, value);
-        if (length) {
-            i += length;
-            continue;
-        }
-        if (out.empty())
-            out.reserve(size + 2);
-        out.append(text.substr(keptFrom, i - keptFrom));
-        out.append("\xEF\xBF\xBD"); // U+FFFD
-        ++i;
-        keptFrom = i;
+        if (!length)
+            return i;
+        i += length;
     }
-    if (keptFrom == 0)
+    return size;
+}
+
+} // namespace
+
+std::u32string decodeUtf8(const std::string& utf8)
+{
+    std::u32string out;
+    out.reserve(utf8.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t size = utf8.size();
+    size_t i = 0;
+    while (i < size) {
+        char32_t value = 0;
+        const size_t length = sequenceAt(bytes, size, i, value);
+        out.push_back(length ? value : kReplacementCharacter);
+        i += length ? length : 1;
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    return firstIllFormed(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0) == text.size();
+}
+
+std::string toValidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t bad = firstIllFormed(bytes, size, 0);
+    if (bad == size)
         return std::string(text);
+    std::string out;
+    out.reserve(size + 2);
+    size_t keptFrom = 0;
+    while (bad < size) {
+        out.append(text.substr(keptFrom, bad - keptFrom));
+        out.append("\xEF\xBF\xBD"); // U+FFFD
+        keptFrom = bad + 1;
+        bad = firstIllFormed(bytes, size, keptFrom);
+    }
     out.append(text.substr(keptFrom));
     return out;
 }

@@ -17,5 +17,7 @@ std::u32string decodeUtf8(const std::string& utf8);
 // everything else is kept byte for byte. Outside text is passed through this
 // before it is stored, shown or written back out.
 std::string toValidUtf8(std::string_view text);
+// Whether toValidUtf8 would keep `text` as it is.
+bool isValidUtf8(std::string_view text);
 
 } // namespace engine

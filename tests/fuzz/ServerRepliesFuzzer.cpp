@@ -2,7 +2,9 @@
 // calls, the house offerwall's call in each of its three modes or its
 // first-install check; the rest is the reply body as the request channel
 // hands it over (zero bytes left out). The handlers must never crash and must
-// leave only valid UTF-8 in the stores.
+// leave only valid UTF-8 in the stores. Every body is also read as a
+// question list by both of its routes, which must leave the same catalogue
+// and tell the owner the same.
 #include "coins/Sp_KDOfferwallFirstDownCheck.h"
 #include "coins/Sp_KDOfferwallList.h"
 #include "engine/base/AutoreleasePool.h"
@@ -30,6 +32,7 @@
 #include "net/Sp_UpdateOfferCoin.h"
 #include "net/Sp_UpdateShowAnswer.h"
 #include "net/Sp_UpdateStage.h"
+#include "tests/support/QListRoutes.h"
 
 #include <algorithm>
 #include <array>
@@ -121,5 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     engine::AutoreleasePool::current().drain();
+
+    if (readQListReply(body, QListRoute::Text) != readQListReply(body, QListRoute::Tree))
+        std::abort();
     return 0;
 }

@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets.
 
 Server replies are fetched from a running dev stack (its real answers to all
-fourteen calls and to the house offerwall's, refusals included); the realtime
+fourteen calls and to the house offerwall's, refusals included), with question
+lists at the edges of their direct reader written here; the realtime
 events are the ones the dev realtime server sends, written as its modules
 build them; the other seeds are built here from the formats themselves.
 
@@ -232,6 +233,25 @@ def pictures():
     write("fuzz_picture_decode", "jpeg-16x8", JPEG_16X8)
 
 
+QLIST = 7
+
+
+def question_list_edges():
+    """Question lists at the edges of the direct reader: what it takes and what it leaves to the tree."""
+    edges = {
+        "escapes": r'{"result":1,"ListArray":[{"Stage":1,"Subject":"\"\\\/\b\f\n\r\t\u00e9\uAC00\u0000",'
+                   r'"AnswerList":["\ud83d\ude00","\udc00","\ud800\u0041"]}]}',
+        "broken-utf8": b'{"result":1,"ListArray":[{"Stage":2,"Subject":"\xc0\xaf","AnswerList":["\xea\xb0","\xff"]}]}',
+        "types-and-twice": '{"result":0,"ListArray":[5,{"Stage":"3","Stage":2,"Subject":7,"AnswerList":["a",9,[],{}],'
+                           '"HintList":"h"}],"result":1,"ListArray":[{"Stage":-0},{"Stage":2147483648}]}',
+        "numbers": '{"result":1,"ListArray":[{"Stage":2.0},{"Stage":1e2},{"Stage":01},{"Stage":1234567890123456789}]}',
+        "lenient": '{"result":1, // list\n"ListArray":[{"Stage":1,"x":[[[{"y":null}]]]},],/* end */} tail',
+    }
+    for name, text in edges.items():
+        data = text if isinstance(text, bytes) else text.encode()
+        write("fuzz_server_replies", "QList-" + name, bytes([QLIST]) + data)
+
+
 def settings_and_base64_and_lines():
     write("fuzz_settings_file", "written",
           '{\n "UDKey_MainPopup_CNT" : 2,\n "UDKey_MainPopup_FirstPKName" : "org.brightleaf.hanja",\n'
@@ -255,6 +275,7 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     base = sys.argv[1] if sys.argv[1].endswith("/") else sys.argv[1] + "/"
     server_replies(base)
+    question_list_edges()
     scene_events()
     frames_and_packets()
     pictures()

@@ -41,7 +41,10 @@ TEST(Utf8, InvalidBytesBecomeOneReplacementEach)
         const std::string repaired = engine::toValidUtf8(c.bytes);
         EXPECT_EQ(decodeUtf8(repaired), c.expected);
         EXPECT_EQ(engine::toValidUtf8(repaired), repaired);
+        EXPECT_EQ(engine::isValidUtf8(c.bytes), repaired == c.bytes);
+        EXPECT_TRUE(engine::isValidUtf8(repaired));
     }
     const std::string valid = "A가\xF0\x9F\x98\x80";
     EXPECT_EQ(engine::toValidUtf8(valid), valid);
+    EXPECT_TRUE(engine::isValidUtf8(valid));
 }
