@@ -6,6 +6,7 @@ import { io as connectSocket } from 'socket.io-client';
 import { createLobbyFeed, encodeEvent } from '../src/realtime/lobbyFeed.js';
 import { batchWritesPerTurn } from '../src/realtime/writeBatching.js';
 import { createRelay } from '../src/realtime/relay.js';
+import { countWrites } from './realtime/harness.js';
 
 const ROOM = 'lobby';
 const TRANSPORTS = [['websocket'], ['polling']];
@@ -48,19 +49,6 @@ async function until(condition, what) {
     if (Date.now() > deadline) assert.fail(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, 5));
   }
-}
-
-// The server's side of a websocket connection: every call that hands bytes to its TCP handle.
-function countWrites(tcp) {
-  const counted = { calls: 0 };
-  for (const method of ['_write', '_writev']) {
-    const original = tcp[method];
-    tcp[method] = function (...args) {
-      counted.calls += 1;
-      return original.apply(this, args);
-    };
-  }
-  return counted;
 }
 
 test('lines close together reach every member whole and in order, a websocket a few in a write', async (t) => {

@@ -4,7 +4,7 @@ import http from 'node:http';
 import { Server } from 'socket.io';
 import { io as connectSocket } from 'socket.io-client';
 import { batchWritesPerTurn } from '../src/realtime/writeBatching.js';
-import { startRealtime, memoryServices, membersNamed, enterAll } from './realtime/harness.js';
+import { startRealtime, memoryServices, membersNamed, enterAll, countWrites } from './realtime/harness.js';
 
 // Lengths that take each of the websocket frame's three length forms (7 bits, 16 bits, 64 bits);
 // the longest is more than a socket takes without waiting, so some writes queue behind others.
@@ -49,19 +49,6 @@ test('a burst of chat from two speakers reaches every client whole and in order'
     }
   }
 });
-
-// The server's side of one connection: every call that hands bytes to the TCP socket's handle.
-function countWrites(tcp) {
-  const counted = { calls: 0 };
-  for (const method of ['_write', '_writev']) {
-    const original = tcp[method];
-    tcp[method] = function (...args) {
-      counted.calls += 1;
-      return original.apply(this, args);
-    };
-  }
-  return counted;
-}
 
 async function batchedServer(t, onConnection, options = {}) {
   const httpServer = http.createServer();

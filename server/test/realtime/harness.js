@@ -212,3 +212,16 @@ export async function matchAll(players) {
   for (const p of players) p.send('joinGameRoom', { n: p.nickname, s: 0 });
   return Promise.all(players.map((p) => p.waitFor('md')));
 }
+
+// The server's side of one connection: every call that hands bytes to the TCP socket's handle.
+export function countWrites(tcp) {
+  const counted = { calls: 0 };
+  for (const method of ['_write', '_writev']) {
+    const original = tcp[method];
+    tcp[method] = function (...args) {
+      counted.calls += 1;
+      return original.apply(this, args);
+    };
+  }
+  return counted;
+}
