@@ -19,5 +19,8 @@ std::u32string decodeUtf8(const std::string& utf8);
 std::string toValidUtf8(std::string_view text);
 // Whether toValidUtf8 would keep `text` as it is.
 bool isValidUtf8(std::string_view text);
+// Appends one code point, at most U+10FFFF, in UTF-8. Whether it is a
+// character (not a surrogate) is the caller's to know.
+void appendUtf8(std::string& out, char32_t codePoint);
 
 } // namespace engine

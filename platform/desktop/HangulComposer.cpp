@@ -1,5 +1,7 @@
 #include "platform/desktop/HangulComposer.h"
 
+#include "engine/text/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -100,20 +102,6 @@ char32_t joined(const Pair (&pairs)[N], char32_t first, char32_t second)
         if (pair.first == first && pair.second == second)
             return pair.joined;
     return 0;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 } // namespace
@@ -223,10 +211,10 @@ std::string HangulComposer::render(const Syllable& syllable)
         const int initial = indexIn(kInitials, syllable.initial);
         const int medial = static_cast<int>(syllable.medial - kFirstVowel);
         const int final = syllable.final ? indexIn(kFinals, syllable.final) + 1 : 0;
-        appendUtf8(out,
-                   kFirstSyllable + static_cast<char32_t>((initial * kMedialCount + medial) * kFinalCount + final));
+        engine::appendUtf8(
+            out, kFirstSyllable + static_cast<char32_t>((initial * kMedialCount + medial) * kFinalCount + final));
     } else {
-        appendUtf8(out, syllable.initial ? syllable.initial : syllable.medial);
+        engine::appendUtf8(out, syllable.initial ? syllable.initial : syllable.medial);
     }
     return out;
 }
