@@ -21,7 +21,7 @@ import { startServer, startRedis, seedMembers, nicknameOf, memberIdOf, treeCpuMi
 
 const P99_LIMIT_MS = 100;
 const CHAT_PERIOD_MS = 10000;
-const LOBBY_STEPS = [500, 1000, 1250, 1500, 1750, 2000, 2500, 3000];
+const LOBBY_STEPS = [500, 1000, 1250, 1500, 1750, 2000, 2500, 3000, 3500, 4000];
 const RACE_STEPS = [5000, 10000, 15000, 20000, 30000, 40000, 50000];
 // Four processes are stepped through multiples of what one process reached, around the aims of
 // their ratios (1.8 for the waiting room, 3.5 for races).
@@ -405,16 +405,9 @@ async function runConfiguration(label, { workers, one = null }) {
       console.log(
       `  generator_busy: the busiest generator's event-loop utilisation; over ${BUSY_LIMIT} the step measured the generators and the search stops`,
     );
-    let lobby = { count: 0, best: null, capped: false, generatorBound: null };
-    if (SEARCH !== 'race') {
-      try {
-        lobby = await searchWaitingRoom(server, steps.lobby, generators.lobby.count, members);
-      } finally {
-        await server.stop();
-      }
-      server = await start();
-    }
-    let race = { count: 0, best: null, capped: false, generatorBound: null };
+    // A fresh stack on a fresh Redis: a stopped process gives its players' nicknames up within
+    // a moment only (several thousand take longer), and the next search's clients are the same
+    // members.
     const restart = async () => {
       await server.stop();
       if (redis) {
@@ -424,6 +417,15 @@ async function runConfiguration(label, { workers, one = null }) {
       server = await start();
       return server;
     };
+    let lobby = { count: 0, best: null, capped: false, generatorBound: null };
+    if (SEARCH !== 'race') {
+      try {
+        lobby = await searchWaitingRoom(server, steps.lobby, generators.lobby.count, members);
+      } finally {
+        await restart();
+      }
+    }
+    let race = { count: 0, best: null, capped: false, generatorBound: null };
     try {
       if (SEARCH !== 'lobby') race = await searchRace({ server, restart }, steps.race, generators.race.count, members);
     } finally {

@@ -21,8 +21,9 @@
 // that a socket that another process puts into the room (socketsJoin) is one too.
 
 // A busy waiting room's connections get a write this often at most: a message waits this long at
-// the most, and a client hearing a line every few milliseconds gets several in a write.
-export const LOBBY_SPACING_MS = 25;
+// the most, which nobody notices in a chat, and in a room of a few thousand, where a line comes
+// every few milliseconds, each write carries a dozen. The writes are what a busy room costs.
+export const LOBBY_SPACING_MS = 40;
 
 const EVENT_PACKET = 2; // socket.io's packet type for an event
 const MESSAGE_PREFIX = '4'; // engine.io's packet type for a message
