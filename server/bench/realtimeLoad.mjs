@@ -481,7 +481,9 @@ if (one && four) {
   const ratioNote = (mine, theirs) =>
     [
       mine.generatorBound ? ' (four processes generator-bound: at least this)' : '',
+      mine.capped ? ' (four processes passed the search\'s last step: at least this)' : '',
       theirs.generatorBound ? ' (one process generator-bound: at most this)' : '',
+      theirs.capped && !theirs.cappedByFiles ? ' (one process passed the search\'s last step: at most this)' : '',
     ].join('');
   const capNote = one.race.cappedByFiles ? ' (one process stopped at its open-file limit, not at its p99)' : '';
   console.log(

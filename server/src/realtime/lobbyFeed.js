@@ -64,7 +64,7 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
   let base = 0; // the sequence number of packets[0]
   let packets = []; // what has been added since the feed last went out to everybody
   let frames = []; // their websocket frames
-  let joined = null; // the frames as one buffer, and where each starts; made when first needed
+  let framesAsOne = null; // the frames as one buffer, and where each starts; made when first needed
   const seen = new Map(); // member sid -> the sequence number of the first packet it has not had
   const catchUps = new Map(); // member sid -> { conn, listener }: its packetCreate listener
   let lastSweepAt = -Infinity;
@@ -75,23 +75,23 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
   const head = () => base + packets.length;
 
   function joinedFrames() {
-    if (joined === null) {
+    if (framesAsOne === null) {
       const starts = [];
       let at = 0;
       for (const frame of frames) {
         starts.push(at);
         at += frame.length;
       }
-      joined = { buffer: frames.length === 1 ? frames[0] : Buffer.concat(frames, at), starts };
+      framesAsOne = { buffer: frames.length === 1 ? frames[0] : Buffer.concat(frames, at), starts };
     }
-    return joined;
+    return framesAsOne;
   }
 
   function tcpSocketOf(conn) {
     if (!direct || conn.transport?.name !== 'websocket' || conn.writeBuffer.length > 0) return null;
     const ws = conn.transport.socket;
     const tcp = ws?._socket;
-    return ws.readyState === 1 && tcp && !tcp.destroyed ? tcp : null;
+    return ws?.readyState === 1 && tcp && !tcp.destroyed ? tcp : null;
   }
 
   // What `sid` has not had yet goes to it now.
@@ -125,7 +125,7 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
     base = head();
     packets = [];
     frames = [];
-    joined = null;
+    framesAsOne = null;
   }
 
   function schedule() {
@@ -135,8 +135,8 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
     else immediate = setImmediate(sweep);
   }
 
-  nsp.adapter.on('join-room', (joined, sid) => {
-    if (joined !== room || seen.has(sid)) return;
+  nsp.adapter.on('join-room', (name, sid) => {
+    if (name !== room || seen.has(sid)) return;
     seen.set(sid, head());
     const conn = nsp.sockets.get(sid)?.conn;
     if (!conn) return;
@@ -147,8 +147,8 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
     conn.on('packetCreate', listener);
   });
 
-  nsp.adapter.on('leave-room', (left, sid) => {
-    if (left !== room) return;
+  nsp.adapter.on('leave-room', (name, sid) => {
+    if (name !== room) return;
     catchUp(sid);
     seen.delete(sid);
     const member = catchUps.get(sid);
@@ -163,7 +163,7 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
       if (seen.size === 0) return;
       packets.push(packet);
       frames.push(websocketTextFrame(MESSAGE_PREFIX + packet));
-      joined = null;
+      framesAsOne = null;
       schedule();
     },
     // Everything added goes out now (a server about to close).

@@ -11,7 +11,6 @@
 // what the relay holds goes first whenever the adapter publishes. Each socket.io server of a
 // process reads the relay's channel on the connection its adapter reads on, and delivers to its
 // own sockets only: both ways reach a socket through one connection, one message after another.
-
 //
 // The waiting room is on every process: what it hears goes to all the others on one channel they
 // all read, as the packet this process encoded, one publication a turn for all of the turn's

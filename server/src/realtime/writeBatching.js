@@ -25,12 +25,14 @@
 // messages, the check phase only after every message the poll phase read, so a busy server
 // gets the larger batches. Ending a socket uncorks it; a destroyed one needs no uncork.
 //
-// A turn is not always a batch: with several processes, each broadcast from another process
-// arrives by itself from Redis, in a turn of its own, and every socket of the waiting room would
-// get a write per chat line. So there a socket written less than spacingMs ago is held, corked,
-// until that much time has passed (all the sockets held meanwhile go out together, on one timer).
-// A socket that hears something now and then (a race) is written at once, as before; one in a busy
-// room gets a write every few milliseconds with everything since, which waits spacingMs at most.
+// A turn is not always a batch: with several processes, what other processes send arrives from
+// Redis one publication at a time, each in a turn of its own, and a socket that hears from several
+// in a row (a match's players sit on different processes) would get a write for each. So there
+// a socket written less than spacingMs ago is held, corked, until that much time has passed (all
+// the sockets held meanwhile go out together, on one timer). A socket that hears something now
+// and then (a race) is written at once, as before; one that hears a lot gets a write every few
+// milliseconds with everything since, which waits spacingMs at most. (The waiting room spaces
+// its own writes: lobbyFeed.js.)
 // A server on its own needs none: what its clients send arrives in batches, and what it sends
 // goes out in the same turns.
 // A server about to close asks for what is held to go first (drain()): closing engine.io drops
