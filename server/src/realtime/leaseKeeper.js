@@ -6,8 +6,8 @@
 // finds the lease had lapsed meanwhile (cut off from Redis, Redis lost its data) tells the main
 // thread, which closes its connections.
 //
-// Messages: from the main thread { type: 'beat' } (it is alive), { type: 'stop' } (the lease is
-// given up, then → { type: 'stopped' }); to it { type: 'lapsed' }.
+// Messages: from the main thread { type: 'beat' } (it is alive), { type: 'stop' } (renewing ends,
+// then → { type: 'stopped' }; the main thread gives the lease up); to it { type: 'lapsed' }.
 import { parentPort, workerData } from 'node:worker_threads';
 import { createClient } from 'redis';
 import { RedisState } from './redisState.js';
@@ -40,11 +40,6 @@ parentPort.on('message', async (message) => {
   } else if (message?.type === 'stop' && !stopping) {
     stopping = true;
     clearInterval(renewal);
-    try {
-      if (client.isReady) await client.del(state.key(`proc:${proc}`));
-    } catch {
-      // The lease lapses by itself.
-    }
     await client.disconnect().catch(() => {});
     parentPort.postMessage({ type: 'stopped' });
     parentPort.close();

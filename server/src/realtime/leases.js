@@ -99,7 +99,7 @@ export async function holdLease(ctx, { redisUrl }) {
     const timer = setTimeout(() => keeper.terminate(), KEEPER_STOP_MS);
     await stopped;
     clearTimeout(timer);
-    // The keeper gave it up; a keeper that could not is overruled.
-    await ctx.state.client.del(ctx.state.key(`proc:${ctx.proc}`));
+    // Given up only once the keeper, which could still have been renewing it, is gone.
+    await ctx.state.releaseLease(ctx.proc);
   };
 }

@@ -82,6 +82,11 @@ export class RedisState {
     return previous !== null;
   }
 
+  // The lease given up, so that the others take over at once.
+  async releaseLease(proc) {
+    await this.client.del(this.key(`proc:${proc}`));
+  }
+
   async processes() {
     return this.client.sMembers(this.key('procs'));
   }
