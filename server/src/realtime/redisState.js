@@ -27,6 +27,8 @@ const CACHED_QUESTIONS = 20000;
 // read of in a match are (see relay.js): the most recent ones.
 const CACHED_PROCESSES = 100000;
 
+// A cache of at most `limit` entries, the oldest dropped first; what it holds never changes, so a
+// key already there keeps its value.
 function remember(map, key, value, limit) {
   if (map.has(key)) return;
   map.set(key, value);
@@ -51,11 +53,6 @@ export class RedisState {
     if (!Array.isArray(list)) return [];
     for (const p of list) if (p.p) remember(this.procOfSid, p.sid, p.p, CACHED_PROCESSES);
     return list;
-  }
-
-  #rememberQuestions(id, questions) {
-    this.questionsOf.set(id, questions);
-    if (this.questionsOf.size > CACHED_QUESTIONS) this.questionsOf.delete(this.questionsOf.keys().next().value);
   }
 
   key(name) {
@@ -217,7 +214,7 @@ export class RedisState {
   }
 
   async createMatch({ id, players, questions, friendly, owner }) {
-    this.#rememberQuestions(String(id), questions);
+    remember(this.questionsOf, String(id), questions, CACHED_QUESTIONS);
     const held = players.map((p) => (this.procOfSid.has(p.sid) ? { ...p, p: this.procOfSid.get(p.sid) } : p));
     await this.client
       .multi()
@@ -258,7 +255,7 @@ export class RedisState {
     const [players, stage, questions, owner] = await this.client.hmGet(key, ['players', 'stage', 'questions', 'owner']);
     if (!players) return null;
     const parsed = JSON.parse(questions);
-    this.#rememberQuestions(String(id), parsed);
+    remember(this.questionsOf, String(id), parsed, CACHED_QUESTIONS);
     return { id: String(id), players: this.#parsePlayers(players), stage: Number(stage), questions: parsed, owner };
   }
 
