@@ -20,6 +20,8 @@
 // The members are the socket.io room's, followed through its adapter's join and leave events, so
 // that a socket that another process puts into the room (socketsJoin) is one too.
 
+import { tcpSocketOf } from './writeBatching.js';
+
 // A busy waiting room's connections get a write this often at most: a message waits this long at
 // the most, which nobody notices in a chat, and in a room of a few thousand, where a line comes
 // every few milliseconds, each write carries a dozen. The writes are what a busy room costs.
@@ -27,6 +29,7 @@ export const LOBBY_SPACING_MS = 40;
 
 const EVENT_PACKET = 2; // socket.io's packet type for an event
 const MESSAGE_PREFIX = '4'; // engine.io's packet type for a message
+const WS_OPEN = 1; // a websocket's readyState while it is open
 
 // A server's websocket text frame (unmasked, not fragmented) holding `text`.
 export function websocketTextFrame(text) {
@@ -87,11 +90,11 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
     return framesAsOne;
   }
 
-  function tcpSocketOf(conn) {
-    if (!direct || conn.transport?.name !== 'websocket' || conn.writeBuffer.length > 0) return null;
-    const ws = conn.transport.socket;
-    const tcp = ws?._socket;
-    return ws?.readyState === 1 && tcp && !tcp.destroyed ? tcp : null;
+  // The TCP socket to write a connection's frames to, when nothing is queued before them.
+  function directSocketOf(conn) {
+    if (!direct || conn.writeBuffer.length > 0 || conn.transport?.socket?.readyState !== WS_OPEN) return null;
+    const tcp = tcpSocketOf(conn);
+    return tcp && !tcp.destroyed ? tcp : null;
   }
 
   // What `sid` has not had yet goes to it now.
@@ -101,7 +104,7 @@ export function createLobbyFeed(io, { room, spacingMs = LOBBY_SPACING_MS, before
     seen.set(sid, head());
     const conn = catchUps.get(sid)?.conn;
     if (!conn || conn.readyState !== 'open') return;
-    const tcp = tcpSocketOf(conn);
+    const tcp = directSocketOf(conn);
     if (tcp) {
       const { buffer, starts } = joinedFrames();
       tcp.write(from === base ? buffer : buffer.subarray(starts[from - base]));

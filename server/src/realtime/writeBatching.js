@@ -41,7 +41,8 @@
 // messages about to go out report has to be stored by then (the points won, points.js).
 
 
-function tcpSocketOf(conn) {
+// The TCP socket under an engine.io connection's websocket, or null for any other transport.
+export function tcpSocketOf(conn) {
   const transport = conn.transport;
   if (transport?.name !== 'websocket') return null;
   const tcp = transport.socket?._socket;
